@@ -1,0 +1,12 @@
+// The effect-controls panel as text, one line per control.
+#pragma once
+
+#include <string>
+
+#include "hostsim/project.h"
+
+namespace numbrell_cli {
+
+std::string ControlsText(const hostsim::EffectInstance& instance);
+
+}  // namespace numbrell_cli

@@ -1,0 +1,60 @@
+// numbrell: runs the effect in the stand-in host.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "cli/controls_text.h"
+#include "hostsim/host.h"
+
+namespace {
+
+int RunAbout() {
+  hostsim::Host host;
+  std::string message;
+  if (PF_Err err = host.About(&message)) {
+    std::cerr << "numbrell: the effect's About command failed with error " << err << "\n";
+    return 1;
+  }
+  std::cout << message << "\n";
+  return 0;
+}
+
+int RunControls() {
+  hostsim::Host host;
+  hostsim::Composition& comp = host.project().AddComposition("Comp 1", 1920, 1080, 30.0, 10.0);
+  hostsim::Layer& layer = comp.AddLayer("Counter", hostsim::LayerKind::SOLID);
+  hostsim::EffectInstance& instance = host.ApplyEffect(layer);
+  if (PF_Err err = host.lastParamsSetupResult()) {
+    std::cerr << "numbrell: parameter set-up failed with error " << err << "\n";
+    return 1;
+  }
+  std::cout << numbrell_cli::ControlsText(instance);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
+  app.require_subcommand(1);
+  CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
+  CLI::App* controls = app.add_subcommand("controls", "Print the effect-controls panel");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "numbrell: " << e.what() << "\n";
+    return 2;
+  }
+  try {
+    if (*about) return RunAbout();
+    if (*controls) return RunControls();
+  } catch (const std::exception& e) {
+    std::cerr << "numbrell: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,8 @@
+// Carries the property list in the shared library's ".pipl" section, where the host reads it.
+// Linked into the shared library only.
+#include "host/property_list.h"
+
+#if defined(__ELF__)
+extern "C" __attribute__((section(".pipl"), used, visibility("hidden")))
+constinit const PropertyList kNumbrellPropertyList = BuildPropertyList();
+#endif

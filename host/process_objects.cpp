@@ -1,0 +1,9 @@
+#include "host/process_objects.h"
+
+#include "host/texture_script_sources.h"
+
+const std::string ScaleTextureScript = ScaleTextureScriptSource();
+const std::string TextTextureScript = TextTextureScriptSource();
+const std::string GlyphTextureScript = GlyphTextureScriptSource();
+
+std::recursive_mutex RenderMutex;

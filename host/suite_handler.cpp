@@ -1,0 +1,31 @@
+#include "host/suite_handler.h"
+
+#include <cstdio>
+#include <cstring>
+
+SuiteHandler::SuiteHandler(const SPBasicSuite* basic) : basic_(basic) {
+  if (!basic_) throw static_cast<A_Err>(PF_Err_BAD_CALLBACK_PARAM);
+}
+
+SuiteHandler::SuiteHandler(const PF_InData* in_data) : SuiteHandler(in_data ? in_data->pica_basicP : nullptr) {}
+
+SuiteHandler::~SuiteHandler() {
+  for (auto it = acquired_.rbegin(); it != acquired_.rend(); ++it) basic_->ReleaseSuite(it->name, it->version);
+}
+
+const void* SuiteHandler::Acquire(const char* name, A_long version) {
+  for (const Acquired& a : acquired_)
+    if (a.version == version && std::strcmp(a.name, name) == 0) return a.table;
+  const void* table = nullptr;
+  if (basic_->AcquireSuite(name, version, &table) != kSPNoError || !table) return nullptr;
+  acquired_.push_back({name, version, table});
+  return table;
+}
+
+void ThrowMissingAEFXSuite(PF_OutData* out_data) {
+  if (out_data) {
+    out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+    std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "%s", "Not able to acquire AEFX Suite.");
+  }
+  throw static_cast<A_Err>(A_Err_MISSING_SUITE);
+}

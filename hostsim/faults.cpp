@@ -1,0 +1,36 @@
+#include "hostsim/faults.h"
+
+namespace hostsim {
+
+void Faults::Fail(const std::string& call, A_Err err, int after, int times) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rules_[call] = {err, after, times};
+}
+
+void Faults::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rules_.clear();
+}
+
+A_Err Faults::Check(const std::string& call) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++calls_[call];
+  auto it = rules_.find(call);
+  if (it == rules_.end()) return A_Err_NONE;
+  Rule& r = it->second;
+  if (r.after > 0) {
+    --r.after;
+    return A_Err_NONE;
+  }
+  if (r.times == 0) return A_Err_NONE;
+  if (r.times > 0) --r.times;
+  return r.err;
+}
+
+int Faults::Calls(const std::string& call) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = calls_.find(call);
+  return it == calls_.end() ? 0 : it->second;
+}
+
+}  // namespace hostsim

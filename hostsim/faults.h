@@ -1,0 +1,33 @@
+// Makes chosen host calls fail, so tests reach every failure path of the effect.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "sdk/a_types.h"
+
+namespace hostsim {
+
+class Faults {
+ public:
+  // The call named `call` (its SDK name, e.g. "AEGP_GetNewStreamValue") returns err, starting at its
+  // `after`-th next use (0: the very next), for `times` uses (-1: every use from then on).
+  void Fail(const std::string& call, A_Err err, int after = 0, int times = -1);
+  void Clear();
+  // The error the named call must return now, or 0; counts the call.
+  A_Err Check(const std::string& call);
+  int Calls(const std::string& call) const;
+
+ private:
+  struct Rule {
+    A_Err err;
+    int after;
+    int times;
+  };
+  mutable std::mutex mutex_;
+  std::map<std::string, Rule> rules_;
+  std::map<std::string, int> calls_;
+};
+
+}  // namespace hostsim

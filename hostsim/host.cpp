@@ -1,0 +1,321 @@
+#include "hostsim/host.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "hostsim/handle_store.h"
+#include "hostsim/suites/register.h"
+
+namespace hostsim {
+namespace {
+
+Host* gCurrent = nullptr;
+
+EffectInstance* InstanceOf(PF_ProgPtr effect_ref) { return static_cast<EffectInstance*>(effect_ref); }
+
+PF_Err AddParamCallback(PF_ProgPtr, A_long index, PF_ParamDefPtr def) {
+  if (A_Err e = Host::Current().faults().Check("add_param")) return e;
+  return Host::Current().AddParam(index, def);
+}
+
+PF_Err CheckoutParamCallback(PF_ProgPtr effect_ref, A_long index, A_long what_time, A_long time_step,
+                             A_u_long time_scale, PF_ParamDef* param) {
+  if (A_Err e = Host::Current().faults().Check("checkout_param")) return e;
+  EffectInstance* instance = InstanceOf(effect_ref);
+  if (!instance || !param || index < 0 || index >= static_cast<A_long>(instance->streams.size()))
+    return PF_Err_BAD_CALLBACK_PARAM;
+  ParamArray params(*instance, HostTime{what_time, time_step, time_scale});
+  *param = params[index];
+  return PF_Err_NONE;
+}
+
+PF_Err CheckinParamCallback(PF_ProgPtr, PF_ParamDef*) { return Host::Current().faults().Check("checkin_param"); }
+
+PF_Err RegisterUICallback(PF_ProgPtr, PF_CustomUIInfo* info) {
+  if (A_Err e = Host::Current().faults().Check("register_ui")) return e;
+  return Host::Current().RegisterUI(info);
+}
+
+char* StrcpyCallback(char* dst, const char* src) { return std::strcpy(dst, src); }
+
+std::string Hex(A_long v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(v));
+  return buf;
+}
+
+}  // namespace
+
+HostTime HostTime::Frame(const Composition& comp, double frame) {
+  // Hundredths of a frame as the unit keeps fractional rates such as 29.97 exact.
+  HostTime t;
+  t.scale = static_cast<A_u_long>(std::lround(comp.frameRate * 100.0));
+  t.step = 100;
+  t.value = static_cast<A_long>(std::lround(frame * 100.0));
+  return t;
+}
+
+Host::Host() : Host(Options{}) {}
+
+Host::Host(Options options) : options_(std::move(options)), handles_(std::make_unique<HandleStore>()) {
+  if (gCurrent) throw std::logic_error("only one host may exist at a time");
+  gCurrent = this;
+  utils_.ansi.strcpy = &StrcpyCallback;
+  RegisterAllSuites(*this);
+  try {
+    Load();
+  } catch (...) {
+    gCurrent = nullptr;
+    throw;
+  }
+}
+
+Host::~Host() {
+  if (globalSetupDone_) GlobalSetdown();
+  project_.items.clear();
+  if (library_) dlclose(library_);
+  gCurrent = nullptr;
+}
+
+Host& Host::Current() {
+  if (!gCurrent) throw std::logic_error("no host");
+  return *gCurrent;
+}
+
+void Host::Warn(const std::string& text) {
+  warnings_.push_back(text);
+  std::fprintf(stderr, "host: %s\n", text.c_str());
+}
+
+void Host::Load() {
+  std::string error;
+  std::vector<std::uint8_t> bytes = ReadElfSection(options_.effectPath, ".pipl", &error);
+  if (bytes.empty()) throw std::runtime_error("cannot read the effect's property list: " + error);
+  std::optional<PiplInfo> info = ParsePipl(bytes, &error);
+  if (!info) throw std::runtime_error(options_.effectPath + ": bad property list: " + error);
+  if (info->kind != FourCharCode("eFKT")) throw std::runtime_error(options_.effectPath + ": not an effect");
+  pipl_ = *info;
+
+  library_ = dlopen(options_.effectPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library_) throw std::runtime_error(std::string("cannot load the effect: ") + dlerror());
+  main_ = reinterpret_cast<PF_EffectMainFunc>(dlsym(library_, pipl_.entryPoint.c_str()));
+  if (!main_) throw std::runtime_error(options_.effectPath + ": no entry point " + pipl_.entryPoint);
+}
+
+PF_InData Host::MakeInData(EffectInstance* instance, const HostTime& time) {
+  PF_InData in;
+  std::memset(&in, 0, sizeof in);
+  in.inter.add_param = &AddParamCallback;
+  in.inter.checkout_param = &CheckoutParamCallback;
+  in.inter.checkin_param = &CheckinParamCallback;
+  in.inter.register_ui = &RegisterUICallback;
+  in.utils = &utils_;
+  in.effect_ref = instance;
+  in.quality = PF_Quality_HI;
+  in.version = options_.specVersion;
+  in.appl_id = options_.applId;
+  in.num_params = declaredCount_;
+  in.current_time = time.value;
+  in.time_step = time.step;
+  in.local_time_step = time.step;
+  in.time_scale = time.scale;
+  in.downsample_x = in.downsample_y = in.pixel_aspect_ratio = A_Ratio{1, 1};
+  if (instance && instance->layer) {
+    const Layer& layer = *instance->layer;
+    const Item* size = layer.source ? layer.source : layer.parentComp;
+    if (size) {
+      in.width = size->width;
+      in.height = size->height;
+      in.extent_hint = {0, 0, size->width, size->height};
+    }
+    if (layer.parentComp) in.total_time = static_cast<A_long>(std::lround(layer.parentComp->duration * time.scale));
+  }
+  in.global_data = globalData_;
+  in.pica_basicP = suites_.basic();
+  return in;
+}
+
+PF_OutData Host::MakeOutData() const {
+  PF_OutData out;
+  std::memset(&out, 0, sizeof out);
+  out.global_data = globalData_;
+  out.my_version = globalSetupOut_.my_version;
+  out.out_flags = globalSetupOut_.out_flags;
+  out.out_flags2 = globalSetupOut_.out_flags2;
+  out.num_params = declaredCount_;
+  return out;
+}
+
+PF_Err Host::Send(PF_Cmd cmd, EffectInstance* instance, const HostTime& time, PF_ParamDef** params, void* extra,
+                  PF_OutData* out) {
+  PF_OutData local = MakeOutData();
+  PF_OutData& o = out ? *out : local;
+  PF_InData in = MakeInData(instance, time);
+  return main_(cmd, &in, &o, params, nullptr, extra);
+}
+
+PF_Err Host::GlobalSetup() {
+  PF_OutData out;
+  std::memset(&out, 0, sizeof out);
+  PF_InData in = MakeInData(nullptr, HostTime{});
+  PF_Err err = main_(PF_Cmd_GLOBAL_SETUP, &in, &out, nullptr, nullptr, nullptr);
+  globalSetupOut_ = out;
+  globalData_ = out.global_data;
+  globalSetupDone_ = true;
+  if (static_cast<std::uint32_t>(out.out_flags) != pipl_.outFlags)
+    Warn("global set-up declares out_flags " + Hex(out.out_flags) + " but the property list says " +
+         Hex(static_cast<A_long>(pipl_.outFlags)));
+  if (static_cast<std::uint32_t>(out.out_flags2) != pipl_.outFlags2)
+    Warn("global set-up declares out_flags2 " + Hex(out.out_flags2) + " but the property list says " +
+         Hex(static_cast<A_long>(pipl_.outFlags2)));
+  if (out.my_version != pipl_.version)
+    Warn("global set-up declares version " + Hex(static_cast<A_long>(out.my_version)) +
+         " but the property list says " + Hex(static_cast<A_long>(pipl_.version)));
+  return err;
+}
+
+PF_Err Host::GlobalSetdown() {
+  PF_OutData out = MakeOutData();
+  PF_InData in = MakeInData(nullptr, HostTime{});
+  PF_Err err = main_(PF_Cmd_GLOBAL_SETDOWN, &in, &out, nullptr, nullptr, nullptr);
+  globalSetupDone_ = false;
+  return err;
+}
+
+PF_Err Host::AddParam(A_long index, const PF_ParamDef* def) {
+  if (!def || index != -1) return PF_Err_BAD_CALLBACK_PARAM;
+  if (declared_.empty()) declared_.emplace_back();  // the input layer
+  Stream s;
+  s.def = *def;
+  switch (def->param_type) {
+    case PF_Param_POPUP:
+      s.itemsText = def->u.pd.u.namesptr ? def->u.pd.u.namesptr : "";
+      s.def.u.pd.u.namesptr = nullptr;
+      s.value = StreamValue::One(def->u.pd.value);
+      break;
+    case PF_Param_CHECKBOX:
+      s.itemsText = def->u.bd.u.nameptr ? def->u.bd.u.nameptr : "";
+      s.def.u.bd.u.nameptr = nullptr;
+      s.value = StreamValue::One(def->u.bd.value);
+      break;
+    case PF_Param_BUTTON:
+      s.itemsText = def->u.button_d.u.namesptr ? def->u.button_d.u.namesptr : "";
+      s.def.u.button_d.u.namesptr = nullptr;
+      break;
+    case PF_Param_FLOAT_SLIDER:
+      s.value = StreamValue::One(def->u.fs_d.value);
+      break;
+    case PF_Param_SLIDER:
+      s.value = StreamValue::One(def->u.sd.value);
+      break;
+    case PF_Param_COLOR: {
+      const PF_Pixel8& c = def->u.cd.value;
+      s.value = StreamValue{{c.alpha / 255.0, c.red / 255.0, c.green / 255.0, c.blue / 255.0}};
+      break;
+    }
+    case PF_Param_POINT:
+      // Kept as a fraction of the layer until the effect is applied to one.
+      s.value = StreamValue{{def->u.td.x_value / 65536.0 / 100.0, def->u.td.y_value / 65536.0 / 100.0, 0, 0}};
+      break;
+    default:
+      break;
+  }
+  declared_.push_back(std::move(s));
+  declaredCount_ = static_cast<A_long>(declared_.size());
+  return PF_Err_NONE;
+}
+
+PF_Err Host::RegisterUI(const PF_CustomUIInfo* info) {
+  if (!info) return PF_Err_BAD_CALLBACK_PARAM;
+  ++customUIRegistrations_;
+  return PF_Err_NONE;
+}
+
+PF_Err Host::ParamsSetup() {
+  if (paramsSetupDone_) return paramsSetupResult_;
+  declared_.clear();
+  declared_.emplace_back();  // the input layer
+  declared_[0].def.param_type = PF_Param_LAYER;
+  PF_OutData out = MakeOutData();
+  PF_InData in = MakeInData(nullptr, HostTime{});
+  paramsSetupResult_ = main_(PF_Cmd_PARAMS_SETUP, &in, &out, nullptr, nullptr, nullptr);
+  declaredCount_ = out.num_params;
+  paramsSetupDone_ = true;
+  if (!paramsSetupResult_ && declaredCount_ != static_cast<A_long>(declared_.size()))
+    Warn("parameter set-up reports " + std::to_string(declaredCount_) + " parameters but declared " +
+         std::to_string(declared_.size()));
+  return paramsSetupResult_;
+}
+
+EffectInstance& Host::ApplyEffect(Layer& layer) {
+  if (!globalSetupDone_) GlobalSetup();
+  ParamsSetup();
+  auto instance = std::make_unique<EffectInstance>();
+  instance->matchName = pipl_.matchName;
+  instance->layer = &layer;
+  instance->streams = declared_;
+  const Item* size = layer.source ? layer.source : layer.parentComp;
+  for (Stream& s : instance->streams)
+    if (s.def.param_type == PF_Param_POINT && size) {
+      s.value.v[0] *= size->width;
+      s.value.v[1] *= size->height;
+    }
+  layer.effects.push_back(std::move(instance));
+  return *layer.effects.back();
+}
+
+PF_Err Host::About(std::string* message) {
+  PF_OutData out = MakeOutData();
+  PF_Err err = Send(PF_Cmd_ABOUT, nullptr, HostTime{}, nullptr, nullptr, &out);
+  if (message) *message = out.return_msg;
+  return err;
+}
+
+ParamArray::ParamArray(const EffectInstance& instance, const HostTime&) {
+  defs_.resize(instance.streams.size());
+  pointers_.resize(instance.streams.size());
+  for (size_t i = 0; i < instance.streams.size(); ++i) {
+    const Stream& s = instance.streams[i];
+    PF_ParamDef& d = defs_[i];
+    d = s.def;
+    const double x = s.value.v[0];
+    switch (d.param_type) {
+      case PF_Param_POPUP:
+        d.u.pd.u.namesptr = s.itemsText.c_str();
+        d.u.pd.value = static_cast<A_long>(x);
+        break;
+      case PF_Param_CHECKBOX:
+        d.u.bd.u.nameptr = s.itemsText.c_str();
+        d.u.bd.value = static_cast<A_long>(x);
+        break;
+      case PF_Param_BUTTON:
+        d.u.button_d.u.namesptr = s.itemsText.c_str();
+        break;
+      case PF_Param_FLOAT_SLIDER:
+        d.u.fs_d.value = x;
+        break;
+      case PF_Param_SLIDER:
+        d.u.sd.value = static_cast<A_long>(std::lround(x));
+        break;
+      case PF_Param_COLOR: {
+        auto ch = [](double c) { return static_cast<A_u_char>(std::lround(std::clamp(c, 0.0, 1.0) * 255.0)); };
+        d.u.cd.value = PF_Pixel8{ch(s.value.v[0]), ch(s.value.v[1]), ch(s.value.v[2]), ch(s.value.v[3])};
+        break;
+      }
+      case PF_Param_POINT:
+        d.u.td.x_value = static_cast<PF_Fixed>(std::lround(s.value.v[0] * 65536.0));
+        d.u.td.y_value = static_cast<PF_Fixed>(std::lround(s.value.v[1] * 65536.0));
+        break;
+      default:
+        break;
+    }
+    pointers_[i] = &d;
+  }
+}
+
+}  // namespace hostsim

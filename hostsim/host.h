@@ -1,0 +1,124 @@
+// The stand-in host: loads the effect library, serves its suites and callbacks, keeps the project,
+// and sends EffectMain its commands as the real host would.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/faults.h"
+#include "hostsim/pipl.h"
+#include "hostsim/project.h"
+#include "hostsim/suite_registry.h"
+#include "sdk/pf_effect.h"
+
+namespace hostsim {
+
+class HandleStore;
+
+// A frame time in the host's units: value / scale seconds, one frame being step.
+struct HostTime {
+  A_long value = 0;
+  A_long step = 1;
+  A_u_long scale = 1;
+  static HostTime Frame(const Composition& comp, double frame);
+};
+
+// The parameters of one effect instance at one time, as the array EffectMain receives.
+class ParamArray {
+ public:
+  ParamArray(const EffectInstance& instance, const HostTime& time);
+  PF_ParamDef** data() { return pointers_.data(); }
+  PF_ParamDef& operator[](int index) { return defs_[static_cast<size_t>(index)]; }
+
+ private:
+  std::vector<PF_ParamDef> defs_;
+  std::vector<PF_ParamDef*> pointers_;
+};
+
+class Host {
+ public:
+  struct Options {
+    std::string effectPath = NUMBRELL_EFFECT_PATH;
+    A_long applId = static_cast<A_long>(FourCharCode("FXTC"));
+    PF_SpecVersion specVersion{13, 28};
+  };
+
+  Host();
+  explicit Host(Options options);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // The host the effect is talking to; exactly one exists at a time.
+  static Host& Current();
+
+  SuiteRegistry& suites() { return suites_; }
+  Faults& faults() { return faults_; }
+  Project& project() { return project_; }
+  HandleStore& handles() { return *handles_; }
+  const PiplInfo& pipl() const { return pipl_; }
+  const Options& options() const { return options_; }
+  // What the host noticed about the effect (for example flags that differ from the property list).
+  const std::vector<std::string>& warnings() const { return warnings_; }
+  void Warn(const std::string& text);
+
+  // Global set-up; keeps the global-data handle and compares the declared flags with the property list.
+  PF_Err GlobalSetup();
+  PF_Err GlobalSetdown();
+  bool globalSetupDone() const { return globalSetupDone_; }
+  PF_Handle globalData() const { return globalData_; }
+  const PF_OutData& globalSetupOut() const { return globalSetupOut_; }
+
+  // Parameter set-up, once: records every declared parameter.
+  PF_Err ParamsSetup();
+  const std::vector<Stream>& declaredParams() const { return declared_; }
+  A_long declaredParamCount() const { return declaredCount_; }
+  PF_Err lastParamsSetupResult() const { return paramsSetupResult_; }
+
+  // Applies the effect to a layer: global and parameter set-up when not yet done, and streams
+  // holding the declared defaults.
+  EffectInstance& ApplyEffect(Layer& layer);
+
+  // The About text, or the error.
+  PF_Err About(std::string* message);
+
+  // Sends one command for an instance at a time; out may be null.
+  PF_Err Send(PF_Cmd cmd, EffectInstance* instance, const HostTime& time, PF_ParamDef** params, void* extra,
+              PF_OutData* out = nullptr);
+  PF_InData MakeInData(EffectInstance* instance, const HostTime& time);
+  PF_OutData MakeOutData() const;
+
+  // Called back by the effect.
+  PF_Err AddParam(A_long index, const PF_ParamDef* def);
+  PF_Err RegisterUI(const PF_CustomUIInfo* info);
+  int customUIRegistrations() const { return customUIRegistrations_; }
+
+  PF_EffectMainFunc entry() const { return main_; }
+
+ private:
+  void Load();
+
+  Options options_;
+  SuiteRegistry suites_;
+  Faults faults_;
+  Project project_;
+  std::unique_ptr<HandleStore> handles_;
+  PiplInfo pipl_;
+  void* library_ = nullptr;
+  PF_EffectMainFunc main_ = nullptr;
+  std::vector<std::string> warnings_;
+
+  bool globalSetupDone_ = false;
+  PF_Handle globalData_ = nullptr;
+  PF_OutData globalSetupOut_{};
+
+  bool paramsSetupDone_ = false;
+  PF_Err paramsSetupResult_ = PF_Err_NONE;
+  std::vector<Stream> declared_;
+  A_long declaredCount_ = 0;
+  int customUIRegistrations_ = 0;
+  PF_UtilCallbacks utils_{};
+};
+
+}  // namespace hostsim

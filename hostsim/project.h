@@ -1,0 +1,84 @@
+// The host's project: items (compositions, solids, footage), layers with switches and markers,
+// effect instances with their parameter streams.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/aegp_suites.h"
+#include "sdk/pf_effect.h"
+
+namespace hostsim {
+
+struct Composition;
+struct Layer;
+
+// A parameter stream's value; how the numbers are read depends on the parameter's kind:
+// one number for sliders, popups, checkboxes and layer ids; x, y in pixels for points;
+// alpha, red, green, blue in 0 .. 1 for colours.
+struct StreamValue {
+  std::array<double, 4> v{};
+  double one() const { return v[0]; }
+  static StreamValue One(double x) { return StreamValue{{x, 0, 0, 0}}; }
+};
+
+// One parameter of an effect instance as the host keeps it.
+struct Stream {
+  PF_ParamDef def{};      // as declared at parameter set-up; strings point into the copies below
+  std::string itemsText;  // popup items, checkbox label or button text
+  StreamValue value;      // the value without keyframes
+  AEGP_DynStreamFlags dynamicFlags = 0;
+};
+
+struct EffectInstance {
+  std::string matchName;
+  Layer* layer = nullptr;
+  std::vector<Stream> streams;  // indexed by parameter index; 0 is the input layer
+};
+
+enum class ItemKind { COMPOSITION, SOLID, FOOTAGE };
+enum class LayerKind { AV, TEXT, SOLID, NUL, CAMERA };
+
+struct Item {
+  virtual ~Item() = default;
+  ItemKind kind = ItemKind::SOLID;
+  A_long id = 0;
+  std::string name;
+  A_long width = 0, height = 0;
+};
+
+struct Layer {
+  A_long id = 0;  // unique within its composition
+  std::string name;
+  LayerKind kind = LayerKind::AV;
+  Composition* parentComp = nullptr;
+  Item* source = nullptr;  // the item an AV layer shows
+  AEGP_LayerFlags flags = AEGP_LayerFlag_VIDEO_ACTIVE;
+  std::vector<std::unique_ptr<EffectInstance>> effects;
+};
+
+struct Composition : Item {
+  Composition() { kind = ItemKind::COMPOSITION; }
+  double frameRate = 30.0;
+  double duration = 10.0;  // seconds
+  AEGP_CompFlags flags = 0;
+  std::vector<std::unique_ptr<Layer>> layers;  // top layer first
+
+  Layer& AddLayer(const std::string& name, LayerKind kind, Item* source = nullptr);
+  Layer* FindLayer(A_long id) const;
+};
+
+struct Project {
+  std::vector<std::unique_ptr<Item>> items;
+
+  Composition& AddComposition(const std::string& name, A_long width, A_long height, double frameRate,
+                              double duration);
+  Item* FindItem(A_long id) const;
+
+ private:
+  A_long nextItemId_ = 1;
+};
+
+}  // namespace hostsim

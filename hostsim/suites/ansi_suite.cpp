@@ -1,0 +1,30 @@
+// "PF ANSI Suite": C string formatting on the host's side.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "hostsim/host.h"
+#include "hostsim/suites/register.h"
+#include "sdk/pf_suites.h"
+
+namespace hostsim {
+namespace {
+
+// The effect formats into host message buffers only; bound the write to their size.
+A_long Sprintf(char* buffer, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, PF_MAX_EFFECT_MSG_LEN + 1, format, args);
+  va_end(args);
+  return n;
+}
+
+char* Strcpy(char* dst, const char* src) { return std::strcpy(dst, src); }
+
+const PF_ANSISuite1 kANSISuite = {&Sprintf, &Strcpy};
+
+}  // namespace
+
+void RegisterANSISuite(Host& host) { host.suites().Add(&kANSISuite); }
+
+}  // namespace hostsim

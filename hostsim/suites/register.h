@@ -1,0 +1,16 @@
+// Each suite family registers its tables with the host here.
+#pragma once
+
+namespace hostsim {
+
+class Host;
+
+void RegisterHandleSuite(Host& host);
+void RegisterANSISuite(Host& host);
+
+inline void RegisterAllSuites(Host& host) {
+  RegisterHandleSuite(host);
+  RegisterANSISuite(host);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "host/out_flags.h"
+#include "host/property_list.h"
+#include "hostsim/pipl.h"
+
+namespace {
+
+TEST(PropertyList, Is290BytesAndReadsBack) {
+  const PropertyList bytes = BuildPropertyList();
+  ASSERT_EQ(bytes.size(), 290u);
+  // The vendor code is stored as a little-endian integer, so its characters appear reversed.
+  EXPECT_EQ(std::string(bytes.begin() + 10, bytes.begin() + 14), "MIB8");
+
+  std::string error;
+  auto info = hostsim::ParsePipl({bytes.begin(), bytes.end()}, &error);
+  ASSERT_TRUE(info) << error;
+  EXPECT_EQ(info->propertyCount, 12);
+  EXPECT_EQ(info->kind, FourCharCode("eFKT"));
+  EXPECT_EQ(info->name, "Numbrell");
+  EXPECT_EQ(info->category, "Zentrovia Tooling");
+  EXPECT_EQ(info->entryPoint, "EffectMain");
+  EXPECT_EQ(info->matchName, "ZTNBRWFR");
+  EXPECT_EQ(info->version, 0x88001u);
+  EXPECT_EQ(info->specMajor, 13u);
+  EXPECT_EQ(info->specMinor, 25u);
+  EXPECT_EQ(info->outFlags, static_cast<std::uint32_t>(kEffectOutFlags));
+  EXPECT_EQ(info->outFlags2, static_cast<std::uint32_t>(kEffectOutFlags2));
+  EXPECT_EQ(info->aeFlags, 0u);
+}
+
+TEST(PropertyList, LibrarySectionHoldsTheSameBytes) {
+  std::string error;
+  auto section = hostsim::ReadElfSection(NUMBRELL_EFFECT_PATH, ".pipl", &error);
+  const PropertyList bytes = BuildPropertyList();
+  EXPECT_EQ(section, std::vector<std::uint8_t>(bytes.begin(), bytes.end())) << error;
+}
+
+// The Windows resource file carries the same bytes as 16-bit little-endian words.
+TEST(PropertyList, WindowsResourceMatches) {
+  std::ifstream rc(std::string(NUMBRELL_SOURCE_DIR) + "/host/Numbrell.rc");
+  ASSERT_TRUE(rc) << "host/Numbrell.rc is missing";
+  std::stringstream text;
+  text << rc.rdbuf();
+  const std::string body = text.str().substr(text.str().find("BEGIN"));
+  std::vector<std::uint8_t> words;
+  std::regex word("0x([0-9A-Fa-f]{4})");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator(); ++it) {
+    unsigned v = std::stoul((*it)[1].str(), nullptr, 16);
+    words.push_back(static_cast<std::uint8_t>(v & 0xff));
+    words.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  const PropertyList bytes = BuildPropertyList();
+  EXPECT_EQ(words, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  EXPECT_NE(text.str().find("16000 PIPL"), std::string::npos);
+}
+
+}  // namespace
