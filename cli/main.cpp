@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/controls_text.h"
+#include "cli/gl_info.h"
 #include "hostsim/host.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
   CLI::App* controls = app.add_subcommand("controls", "Print the effect-controls panel");
+  CLI::App* glInfo = app.add_subcommand("gl-info", "Print the GL information the effect recorded at set-up");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
   try {
     if (*about) return RunAbout();
     if (*controls) return RunControls();
+    if (*glInfo) return numbrell_cli::RunGLInfo(argv);
   } catch (const std::exception& e) {
     std::cerr << "numbrell: " << e.what() << "\n";
     return 1;

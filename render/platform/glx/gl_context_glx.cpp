@@ -2,7 +2,9 @@
 // hidden window, and the creation follows the Windows sequence step for step with its messages.
 #include <GL/glew.h>
 #include <GL/glxew.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -85,6 +87,10 @@ bool OpenWindow(Partial& p) {
                            p.visual->visual, CWColormap | CWBorderPixel, &attributes);
   if (!p.window) return false;
   XStoreName(p.display, p.window, kWindowTitle);  // never mapped: it only carries the context
+  // Tells which process a hidden window belongs to when several share one display.
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(p.display, p.window, XInternAtom(p.display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
   return true;
 }
 
