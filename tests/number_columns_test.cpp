@@ -145,14 +145,15 @@ TEST_F(NumberColumns, RollsOfTheWorkedExamples) {
 }
 
 TEST_F(NumberColumns, DigitsShowTheValueRoundedToFiveDecimals) {
-  // Truncating value × 10^D would show 0.28, 12345678.90, 0.56 and 4.34 for four of these.
+  // Truncating value × 10^D would show 0.28, 4567891.01, 1234.34, 0.56 and 4.34 for five of these.
   const struct {
     int integers, decimals;
     double value;
     const char* digits;
   } cases[] = {
       {1, 2, 0.29, "029"},
-      {8, 2, 12345678.91, "1234567891"},
+      {7, 2, 4567891.02, "456789102"},
+      {4, 2, 1234.35, "123435"},
       {1, 2, 0.57, "057"},
       {1, 2, 4.35, "435"},
       {3, 2, 12345.678, "34567"},
