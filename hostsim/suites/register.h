@@ -15,6 +15,9 @@ void RegisterStreamSuite(Host& host);
 void RegisterDynamicStreamSuite(Host& host);
 void RegisterWorldSuite(Host& host);
 void RegisterColorParamSuite(Host& host);
+void RegisterKeyframeSuite(Host& host);
+void RegisterMarkerSuite(Host& host);
+void RegisterMemorySuite(Host& host);
 
 inline void RegisterAllSuites(Host& host) {
   RegisterHandleSuite(host);
@@ -27,6 +30,9 @@ inline void RegisterAllSuites(Host& host) {
   RegisterDynamicStreamSuite(host);
   RegisterWorldSuite(host);
   RegisterColorParamSuite(host);
+  RegisterKeyframeSuite(host);
+  RegisterMarkerSuite(host);
+  RegisterMemorySuite(host);
 }
 
 }  // namespace hostsim
