@@ -7,10 +7,14 @@ class Host;
 
 void RegisterHandleSuite(Host& host);
 void RegisterANSISuite(Host& host);
+void RegisterWorldTransformSuite(Host& host);
+void RegisterIterateSuite(Host& host);
 
 inline void RegisterAllSuites(Host& host) {
   RegisterHandleSuite(host);
   RegisterANSISuite(host);
+  RegisterWorldTransformSuite(host);
+  RegisterIterateSuite(host);
 }
 
 }  // namespace hostsim
