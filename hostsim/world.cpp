@@ -1,5 +1,7 @@
 #include "hostsim/world.h"
 
+#include "hostsim/host.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -38,7 +40,7 @@ std::uint8_t* PixelAddress(const PF_EffectWorld& world, int x, int y, int bytes)
 PF_PixelFormat PixelFormatOf(const PF_EffectWorld& world) {
   const void* ref = world.platform_ref;
   if (ref == &kFormat8 || ref == &kFormat16 || ref == &kFormat32) return *static_cast<const PF_PixelFormat*>(ref);
-  return PF_PixelFormat_INVALID;
+  return Host::Current().worlds().Format(world);
 }
 
 int BytesPerPixel(PF_PixelFormat format) {
@@ -67,8 +69,13 @@ PF_PixelFormat FormatForBitDepth(int bpc) {
   }
 }
 
-PF_PixelFloat ReadPixel(const PF_EffectWorld& world, int x, int y) {
-  const PF_PixelFormat format = PixelFormatOf(world);
+PF_PixelFloat ReadPixel(const PF_EffectWorld& world, int x, int y) { return ReadPixel(world, PixelFormatOf(world), x, y); }
+
+void WritePixel(PF_EffectWorld& world, int x, int y, const PF_PixelFloat& v) {
+  WritePixel(world, PixelFormatOf(world), x, y, v);
+}
+
+PF_PixelFloat ReadPixel(const PF_EffectWorld& world, PF_PixelFormat format, int x, int y) {
   const std::uint8_t* p = PixelAddress(world, x, y, BytesPerPixel(format));
   switch (format) {
     case PF_PixelFormat_ARGB32:
@@ -88,8 +95,7 @@ PF_PixelFloat ReadPixel(const PF_EffectWorld& world, int x, int y) {
   }
 }
 
-void WritePixel(PF_EffectWorld& world, int x, int y, const PF_PixelFloat& v) {
-  const PF_PixelFormat format = PixelFormatOf(world);
+void WritePixel(PF_EffectWorld& world, PF_PixelFormat format, int x, int y, const PF_PixelFloat& v) {
   std::uint8_t* p = PixelAddress(world, x, y, BytesPerPixel(format));
   auto to8 = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.f, 1.f) * 255.f)); };
   auto to16 = [](float c) { return static_cast<A_u_short>(std::lround(std::clamp(c, 0.f, 1.f) * 32768.f)); };
@@ -131,10 +137,11 @@ void WritePng(const PF_EffectWorld& world, const std::string& path) {
   cairo_surface_flush(surface);
   auto* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
+  const PF_PixelFormat format = PixelFormatOf(world);
   for (int y = 0; y < world.height && data; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < world.width; ++x) {
-      const PF_PixelFloat p = ReadPixel(world, x, y);
+      const PF_PixelFloat p = ReadPixel(world, format, x, y);
       const double a = std::clamp(p.alpha, 0.f, 1.f);
       auto ch = [a](float c) { return static_cast<std::uint32_t>(std::lround(std::clamp<double>(c, 0, 1) * a * 255)); };
       row[x] = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) | (ch(p.red) << 16) | (ch(p.green) << 8) |

@@ -12,7 +12,8 @@
 
 namespace hostsim {
 
-// The format a host world was made in; PF_PixelFormat_INVALID for a world the host did not make.
+// The format a host world was made in (here or through the PF World Suite);
+// PF_PixelFormat_INVALID for a world the host did not make.
 PF_PixelFormat PixelFormatOf(const PF_EffectWorld& world);
 // Bytes of one pixel: 4, 8 or 16; 0 for an unknown format.
 int BytesPerPixel(PF_PixelFormat format);
@@ -21,8 +22,10 @@ PF_PixelFormat FormatForBitDepth(int bpc);
 
 // Reads pixel (x, y) of any host world as floating-point channels in 0 .. 1.
 PF_PixelFloat ReadPixel(const PF_EffectWorld& world, int x, int y);
+PF_PixelFloat ReadPixel(const PF_EffectWorld& world, PF_PixelFormat format, int x, int y);
 // Writes pixel (x, y); channels are clamped and rounded for integer formats.
 void WritePixel(PF_EffectWorld& world, int x, int y, const PF_PixelFloat& p);
+void WritePixel(PF_EffectWorld& world, PF_PixelFormat format, int x, int y, const PF_PixelFloat& p);
 
 // One world with its storage; move-only, the PF_EffectWorld's address is stable.
 class World {

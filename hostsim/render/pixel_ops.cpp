@@ -16,18 +16,20 @@ PF_Err Fill(PF_ProgPtr, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWor
   const PF_PixelFloat c = color ? PF_PixelFloat{color->alpha / 255.f, color->red / 255.f, color->green / 255.f,
                                                 color->blue / 255.f}
                                 : PF_PixelFloat{0, 0, 0, 0};
+  const PF_PixelFormat format = PixelFormatOf(*world);
   PF_Rect r = rect ? *rect : PF_Rect{0, 0, world->width, world->height};
   r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
   r.right = std::min(r.right, world->width), r.bottom = std::min(r.bottom, world->height);
   for (A_long y = r.top; y < r.bottom; ++y)
-    for (A_long x = r.left; x < r.right; ++x) WritePixel(*world, x, y, c);
+    for (A_long x = r.left; x < r.right; ++x) WritePixel(*world, format, x, y, c);
   return PF_Err_NONE;
 }
 
 PF_Err Premultiply(PF_ProgPtr, A_long forward, PF_EffectWorld* world) {
   if (A_Err e = Host::Current().faults().Check("premultiply")) return e;
   if (!IsHostWorld(world)) return PF_Err_BAD_CALLBACK_PARAM;
-  const bool eight = PixelFormatOf(*world) == PF_PixelFormat_ARGB32;
+  const PF_PixelFormat format = PixelFormatOf(*world);
+  const bool eight = format == PF_PixelFormat_ARGB32;
   for (A_long y = 0; y < world->height; ++y) {
     auto* row8 = reinterpret_cast<PF_Pixel8*>(static_cast<std::uint8_t*>(world->data) + y * world->rowbytes);
     for (A_long x = 0; x < world->width; ++x) {
@@ -42,7 +44,7 @@ PF_Err Premultiply(PF_ProgPtr, A_long forward, PF_EffectWorld* world) {
         p = {p.alpha, op(p.red), op(p.green), op(p.blue)};
         continue;
       }
-      PF_PixelFloat p = ReadPixel(*world, x, y);
+      PF_PixelFloat p = ReadPixel(*world, format, x, y);
       if (forward) {
         p = {p.alpha, p.red * p.alpha, p.green * p.alpha, p.blue * p.alpha};
       } else if (p.alpha > 0) {
@@ -50,7 +52,7 @@ PF_Err Premultiply(PF_ProgPtr, A_long forward, PF_EffectWorld* world) {
       } else {
         p = {0, 0, 0, 0};
       }
-      WritePixel(*world, x, y, p);
+      WritePixel(*world, format, x, y, p);
     }
   }
   return PF_Err_NONE;
@@ -69,28 +71,29 @@ PF_Err TransferRect(PF_ProgPtr, PF_Quality, PF_ModeFlags, PF_Field, const PF_Rec
   r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
   r.right = std::min(r.right, src->width), r.bottom = std::min(r.bottom, src->height);
   const float opacity = mode->opacity / 255.f;
+  const PF_PixelFormat srcFormat = PixelFormatOf(*src), dstFormat = PixelFormatOf(*dst);
   for (A_long y = r.top; y < r.bottom; ++y) {
     const A_long dy = dest_y + (y - r.top);
     if (dy < 0 || dy >= dst->height) continue;
     for (A_long x = r.left; x < r.right; ++x) {
       const A_long dx = dest_x + (x - r.left);
       if (dx < 0 || dx >= dst->width) continue;
-      PF_PixelFloat s = ReadPixel(*src, x, y);
+      PF_PixelFloat s = ReadPixel(*src, srcFormat, x, y);
       s.alpha *= opacity;
       if (mode->xfer == PF_Xfer_COPY) {
-        WritePixel(*dst, dx, dy, s);
+        WritePixel(*dst, dstFormat, dx, dy, s);
         continue;
       }
-      const PF_PixelFloat d = ReadPixel(*dst, dx, dy);
+      const PF_PixelFloat d = ReadPixel(*dst, dstFormat, dx, dy);
       const PF_PixelFloat& front = mode->xfer == PF_Xfer_IN_FRONT ? s : d;
       const PF_PixelFloat& back = mode->xfer == PF_Xfer_IN_FRONT ? d : s;
       if (front.alpha <= 0) {
-        WritePixel(*dst, dx, dy, back);
+        WritePixel(*dst, dstFormat, dx, dy, back);
         continue;
       }
       const float a = front.alpha + back.alpha * (1 - front.alpha);
       auto mix = [&](float f, float b) { return (f * front.alpha + b * back.alpha * (1 - front.alpha)) / a; };
-      WritePixel(*dst, dx, dy, {a, mix(front.red, back.red), mix(front.green, back.green), mix(front.blue, back.blue)});
+      WritePixel(*dst, dstFormat, dx, dy, {a, mix(front.red, back.red), mix(front.green, back.green), mix(front.blue, back.blue)});
     }
   }
   return PF_Err_NONE;
