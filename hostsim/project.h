@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ struct Layer {
   LayerTransform transform;
   TextDocument textDocument;  // text layers only
   std::vector<Marker> markers;  // in time order
+  std::optional<A_FloatRect> maskBounds;  // the bounds of the layer's masks, when it has any
 
   // Adds a marker, keeping time order (after any marker at the same time).
   Marker& AddMarker(double seconds, const std::u16string& comment);
