@@ -17,6 +17,9 @@ void RegisterStreamSuite(Host& host);
 void RegisterDynamicStreamSuite(Host& host);
 void RegisterWorldSuite(Host& host);
 void RegisterColorParamSuite(Host& host);
+void RegisterKeyframeSuite(Host& host);
+void RegisterMarkerSuite(Host& host);
+void RegisterMemorySuite(Host& host);
 
 inline void RegisterAllSuites(Host& host) {
   RegisterHandleSuite(host);
@@ -31,6 +34,9 @@ inline void RegisterAllSuites(Host& host) {
   RegisterDynamicStreamSuite(host);
   RegisterWorldSuite(host);
   RegisterColorParamSuite(host);
+  RegisterKeyframeSuite(host);
+  RegisterMarkerSuite(host);
+  RegisterMemorySuite(host);
 }
 
 }  // namespace hostsim
