@@ -141,18 +141,21 @@ TEST_F(SmartPreRender, MixesTheCompositionSwitchesIntoTheCacheKeyOnRecentHosts) 
   const std::vector<std::uint8_t> want = {0x08, 0x00, 0x34, 0x12};
   EXPECT_EQ(r.guidMixIn, want);
 
+  // A failing composition query would end pre-render: it is not made without the mix-in.
+  host->faults().Fail("AEGP_GetCompFlags", 7);
   FrameRequest noMixIn;
   noMixIn.offerGuidMixIn = false;
   r = Render(noMixIn);
   EXPECT_TRUE(r.guidMixIn.empty());
-  EXPECT_EQ(host->faults().Calls("AEGP_GetCompFlags"), 1) << "no composition query without the mix-in";
+  EXPECT_EQ(r.preRenderErr, 0);
 
   hostsim::Host::Options old;
   old.specVersion = {13, 8};
   MakeHost(old);
+  host->faults().Fail("AEGP_GetEffectLayer", 7);
   r = Render();
   EXPECT_TRUE(r.guidMixIn.empty());
-  EXPECT_EQ(host->faults().Calls("AEGP_GetEffectLayer"), 0);
+  EXPECT_EQ(r.preRenderErr, 0);
 }
 
 TEST_F(SmartPreRender, HostErrors) {
