@@ -30,6 +30,7 @@ struct FrameRequest {
   // What the host puts in the pre-render output's rectangles before the effect sees them.
   PF_LRect resultRect{}, maxResultRect{};
   bool offerGuidMixIn = true;
+  bool dropPreRenderData = false;  // smart render gets no pre-render data
 };
 
 // A layer the effect asked for at pre-render.

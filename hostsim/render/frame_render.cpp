@@ -173,7 +173,7 @@ FrameResult Host::RenderFrame(EffectInstance& instance, const FrameRequest& requ
   PF_SmartRenderInput input{};
   input.output_request = outputRequest;
   input.bitdepth = static_cast<A_short>(request.bpc);
-  input.pre_render_data = preOutput.pre_render_data;
+  input.pre_render_data = request.dropPreRenderData ? nullptr : preOutput.pre_render_data;
   PF_SmartRenderCallbacks callbacks{&CheckoutLayerPixels, &CheckinLayerPixels, &CheckoutOutput};
   PF_SmartRenderExtra extra{&input, &callbacks};
   PF_InData in = inData();
