@@ -97,8 +97,8 @@ PF_PixelFloat ReadPixel(const PF_EffectWorld& world, PF_PixelFormat format, int 
 
 void WritePixel(PF_EffectWorld& world, PF_PixelFormat format, int x, int y, const PF_PixelFloat& v) {
   std::uint8_t* p = PixelAddress(world, x, y, BytesPerPixel(format));
-  auto to8 = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.f, 1.f) * 255.f)); };
-  auto to16 = [](float c) { return static_cast<A_u_short>(std::lround(std::clamp(c, 0.f, 1.f) * 32768.f)); };
+  auto to8 = [](float c) { return static_cast<std::uint8_t>(std::clamp(c, 0.f, 1.f) * 255.f + 0.5f); };
+  auto to16 = [](float c) { return static_cast<A_u_short>(std::clamp(c, 0.f, 1.f) * 32768.f + 0.5f); };
   switch (format) {
     case PF_PixelFormat_ARGB32:
       p[0] = to8(v.alpha), p[1] = to8(v.red), p[2] = to8(v.green), p[3] = to8(v.blue);
@@ -142,10 +142,9 @@ void WritePng(const PF_EffectWorld& world, const std::string& path) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < world.width; ++x) {
       const PF_PixelFloat p = ReadPixel(world, format, x, y);
-      const double a = std::clamp(p.alpha, 0.f, 1.f);
-      auto ch = [a](float c) { return static_cast<std::uint32_t>(std::lround(std::clamp<double>(c, 0, 1) * a * 255)); };
-      row[x] = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) | (ch(p.red) << 16) | (ch(p.green) << 8) |
-               ch(p.blue);
+      const float a = std::clamp(p.alpha, 0.f, 1.f);
+      auto ch = [a](float c) { return static_cast<std::uint32_t>(std::clamp(c, 0.f, 1.f) * a * 255.f + 0.5f); };
+      row[x] = (static_cast<std::uint32_t>(a * 255.f + 0.5f) << 24) | (ch(p.red) << 16) | (ch(p.green) << 8) | ch(p.blue);
     }
   }
   cairo_surface_mark_dirty(surface);

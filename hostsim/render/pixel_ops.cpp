@@ -1,6 +1,7 @@
 #include "hostsim/render/pixel_ops.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "hostsim/host.h"
 #include "hostsim/world.h"
@@ -20,8 +21,20 @@ PF_Err Fill(PF_ProgPtr, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWor
   PF_Rect r = rect ? *rect : PF_Rect{0, 0, world->width, world->height};
   r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
   r.right = std::min(r.right, world->width), r.bottom = std::min(r.bottom, world->height);
-  for (A_long y = r.top; y < r.bottom; ++y)
-    for (A_long x = r.left; x < r.right; ++x) WritePixel(*world, format, x, y, c);
+  if (r.right <= r.left) return PF_Err_NONE;
+  // One pixel in the world's format, copied across the rectangle row by row.
+  const int bytes = BytesPerPixel(format);
+  for (A_long y = r.top; y < r.bottom; ++y) {
+    auto* row = static_cast<std::uint8_t*>(world->data) + static_cast<std::ptrdiff_t>(y) * world->rowbytes;
+    if (!color) {
+      std::memset(row + r.left * bytes, 0, static_cast<size_t>((r.right - r.left) * bytes));
+      continue;
+    }
+    if (y == r.top) WritePixel(*world, format, r.left, y, c);
+    const std::uint8_t* first =
+        static_cast<const std::uint8_t*>(world->data) + static_cast<std::ptrdiff_t>(r.top) * world->rowbytes + r.left * bytes;
+    for (A_long x = (y == r.top ? r.left + 1 : r.left); x < r.right; ++x) std::memcpy(row + x * bytes, first, static_cast<size_t>(bytes));
+  }
   return PF_Err_NONE;
 }
 
