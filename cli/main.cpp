@@ -7,6 +7,7 @@
 
 #include "cli/controls_text.h"
 #include "cli/render_command.h"
+#include "cli/gl_info.h"
 #include "hostsim/host.h"
 
 namespace {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   CLI::App* texture = app.add_subcommand("texture", "Write the character texture grid as a PNG image");
   texture->add_option("file", texturePath, "PNG file to write")->required();
   texture->add_option("--glyphs", glyphs, "Glyph count 1 .. 62 (default: the text grid)")->check(CLI::Range(1, 62));
+  CLI::App* glInfo = app.add_subcommand("gl-info", "Print the GL information the effect recorded at set-up");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
     if (*controls) return RunControls();
     if (*render) return numbrell_cli::RunRender(renderOptions);
     if (*texture) return numbrell_cli::RunTexture(texturePath, glyphs);
+    if (*glInfo) return numbrell_cli::RunGLInfo(argv);
   } catch (const std::exception& e) {
     std::cerr << "numbrell: " << e.what() << "\n";
     return 1;

@@ -190,6 +190,7 @@ PF_Err Host::GlobalSetdown() {
   PF_InData in = MakeInData(nullptr, HostTime{});
   PF_Err err = main_(PF_Cmd_GLOBAL_SETDOWN, &in, &out, nullptr, nullptr, nullptr);
   globalSetupDone_ = false;
+  globalData_ = nullptr;  // the effect disposes of it at set-down
   return err;
 }
 
