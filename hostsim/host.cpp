@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "hostsim/handle_store.h"
+#include "hostsim/render/pixel_ops.h"
+#include "hostsim/thread_pool.h"
 #include "hostsim/suites/register.h"
 
 namespace hostsim {
@@ -66,6 +68,7 @@ Host::Host(Options options) : options_(std::move(options)), handles_(std::make_u
   if (gCurrent) throw std::logic_error("only one host may exist at a time");
   gCurrent = this;
   utils_.ansi.strcpy = &StrcpyCallback;
+  InstallPixelCallbacks(utils_);
   RegisterAllSuites(*this);
   try {
     Load();
@@ -76,6 +79,9 @@ Host::Host(Options options) : options_(std::move(options)), handles_(std::make_u
 }
 
 Host::~Host() {
+  // Render threads end first, as the host's do, so the effect cleans up their state while loaded.
+  renderThreads_.reset();
+  iterationThreads_.reset();
   if (globalSetupDone_) GlobalSetdown();
   project_.items.clear();
   if (library_) dlclose(library_);

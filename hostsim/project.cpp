@@ -1,5 +1,8 @@
 #include "hostsim/project.h"
 
+#include <cairo.h>
+
+#include <stdexcept>
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +55,34 @@ Item* Project::FindItem(A_long itemId) const {
   for (const auto& i : items)
     if (i->id == itemId) return i.get();
   return nullptr;
+}
+
+Solid& Project::AddSolid(const std::string& name, A_long width, A_long height, std::array<double, 3> color) {
+  auto solid = std::make_unique<Solid>();
+  solid->id = nextItemId_++;
+  solid->name = name;
+  solid->width = width;
+  solid->height = height;
+  solid->color = color;
+  items.push_back(std::move(solid));
+  return static_cast<Solid&>(*items.back());
+}
+
+Footage& Project::AddFootage(const std::string& name, const std::string& path) {
+  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+  const cairo_status_t status = cairo_surface_status(image);
+  const A_long width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+  cairo_surface_destroy(image);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(path + ": cannot read PNG (" + cairo_status_to_string(status) + ")");
+  auto footage = std::make_unique<Footage>();
+  footage->id = nextItemId_++;
+  footage->name = name;
+  footage->width = width;
+  footage->height = height;
+  footage->path = path;
+  items.push_back(std::move(footage));
+  return static_cast<Footage&>(*items.back());
 }
 
 }  // namespace hostsim
