@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "hostsim/handle_store.h"
+#include "hostsim/scripting/script_engine.h"
 #include "hostsim/suites/register.h"
 
 namespace hostsim {
@@ -66,6 +67,7 @@ Host::Host(Options options) : options_(std::move(options)), handles_(std::make_u
   if (gCurrent) throw std::logic_error("only one host may exist at a time");
   gCurrent = this;
   utils_.ansi.strcpy = &StrcpyCallback;
+  scripting_ = std::make_unique<ScriptEngine>();
   RegisterAllSuites(*this);
   try {
     Load();
@@ -78,9 +80,17 @@ Host::Host(Options options) : options_(std::move(options)), handles_(std::make_u
 Host::~Host() {
   if (globalSetupDone_) GlobalSetdown();
   project_.items.clear();
+  scripting_.reset();
   if (library_) dlclose(library_);
   gCurrent = nullptr;
 }
+
+void Host::ShowAlert(const std::string& text, const std::string& title) {
+  alerts_.push_back({text, title});
+  std::fprintf(stderr, "host alert%s%s: %s\n", title.empty() ? "" : " ", title.c_str(), text.c_str());
+}
+
+int Host::RunIdleTasks() { return scripting_->RunScheduledTasks(); }
 
 Host& Host::Current() {
   if (!gCurrent) throw std::logic_error("no host");
@@ -319,3 +329,9 @@ ParamArray::ParamArray(const EffectInstance& instance, const HostTime&) {
 }
 
 }  // namespace hostsim
+
+// The desktop's page opener as the effect finds it in the host process (the stand-in for the
+// system shell); it only records the address, so tests can read it.
+extern "C" __attribute__((visibility("default"))) void NumbrellHostOpenPage(const char* address) {
+  if (address) hostsim::Host::Current().OpenPage(address);
+}

@@ -10,11 +10,19 @@
 #include "hostsim/pipl.h"
 #include "hostsim/project.h"
 #include "hostsim/suite_registry.h"
+#include "hostsim/undo.h"
 #include "sdk/pf_effect.h"
 
 namespace hostsim {
 
 class HandleStore;
+class ScriptEngine;
+
+// A message box a host script showed.
+struct Alert {
+  std::string text;
+  std::string title;
+};
 
 // A frame time in the host's units: value / scale seconds, one frame being step.
 struct HostTime {
@@ -96,6 +104,16 @@ class Host {
 
   PF_EffectMainFunc entry() const { return main_; }
 
+  // Undo history, scripting, message boxes and opened web pages.
+  UndoHistory& undo() { return undo_; }
+  ScriptEngine& scripting() { return *scripting_; }
+  void ShowAlert(const std::string& text, const std::string& title);
+  const std::vector<Alert>& alerts() const { return alerts_; }
+  void OpenPage(const std::string& address) { openedPages_.push_back(address); }
+  const std::vector<std::string>& openedPages() const { return openedPages_; }
+  // The host becomes idle: runs the scripts' scheduled tasks; returns how many ran.
+  int RunIdleTasks();
+
  private:
   void Load();
 
@@ -119,6 +137,11 @@ class Host {
   A_long declaredCount_ = 0;
   int customUIRegistrations_ = 0;
   PF_UtilCallbacks utils_{};
+
+  UndoHistory undo_;
+  std::unique_ptr<ScriptEngine> scripting_;
+  std::vector<Alert> alerts_;
+  std::vector<std::string> openedPages_;
 };
 
 }  // namespace hostsim

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,31 @@ struct Stream {
   std::string itemsText;  // popup items, checkbox label or button text
   StreamValue value;      // the value without keyframes
   AEGP_DynStreamFlags dynamicFlags = 0;
+  std::string expression;  // source text of the stream's expression, empty for none
+  bool expressionEnabled = false;
 };
 
 struct EffectInstance {
   std::string matchName;
   Layer* layer = nullptr;
   std::vector<Stream> streams;  // indexed by parameter index; 0 is the input layer
+  bool selected = false;        // selected in the timeline (scripts read selectedProperties)
+};
+
+// Text of a text layer as scripts see it.
+enum class Justification { LEFT, RIGHT, CENTER };
+struct TextDocument {
+  std::string text;  // UTF-8
+  std::string font = "ArialMT";
+  double fontSize = 36.0;
+  std::array<double, 3> fillColor{1.0, 1.0, 1.0};
+  Justification justification = Justification::LEFT;
+};
+
+// A keyframed value of a layer (camera zoom); scripts change it by value or by key.
+struct LayerProperty {
+  std::vector<double> value;
+  std::vector<std::pair<double, std::vector<double>>> keys;  // time in seconds, value
 };
 
 enum class ItemKind { COMPOSITION, SOLID, FOOTAGE };
@@ -57,6 +77,16 @@ struct Layer {
   Item* source = nullptr;  // the item an AV layer shows
   AEGP_LayerFlags flags = AEGP_LayerFlag_VIDEO_ACTIVE;
   std::vector<std::unique_ptr<EffectInstance>> effects;
+  bool selected = false;
+  Layer* parent = nullptr;  // same composition
+  // Transform in pixels and percent; three components also on 2D layers.
+  std::array<double, 3> anchor{0, 0, 0};
+  std::array<double, 3> position{0, 0, 0};
+  std::array<double, 3> scale{100, 100, 100};
+  TextDocument text;     // text layers
+  LayerProperty zoom;    // camera layers
+
+  int Index() const;  // 1-based place in its composition, top first
 };
 
 struct Composition : Item {
@@ -68,6 +98,12 @@ struct Composition : Item {
 
   Layer& AddLayer(const std::string& name, LayerKind kind, Item* source = nullptr);
   Layer* FindLayer(A_long id) const;
+  double time = 0.0;  // the current time, seconds
+  // Removes the layer; its children keep their place in the composition.
+  void RemoveLayer(A_long id);
+  void MoveToEnd(A_long id);
+  // Sets or clears (null) a layer's parent, keeping the layer where it is in the composition.
+  void SetParent(Layer& layer, Layer* parent);
 };
 
 struct Project {
@@ -76,6 +112,9 @@ struct Project {
   Composition& AddComposition(const std::string& name, A_long width, A_long height, double frameRate,
                               double duration);
   Item* FindItem(A_long id) const;
+  Item& AddSolid(const std::string& name, A_long width, A_long height);
+  void RemoveItem(A_long id);
+  Composition* activeItem = nullptr;  // the composition open in the viewer
 
  private:
   A_long nextItemId_ = 1;
