@@ -286,14 +286,15 @@ PF_Err Host::About(std::string* message) {
   return err;
 }
 
-ParamArray::ParamArray(const EffectInstance& instance, const HostTime&) {
+ParamArray::ParamArray(const EffectInstance& instance, const HostTime& time) {
   defs_.resize(instance.streams.size());
   pointers_.resize(instance.streams.size());
   for (size_t i = 0; i < instance.streams.size(); ++i) {
     const Stream& s = instance.streams[i];
     PF_ParamDef& d = defs_[i];
     d = s.def;
-    const double x = s.value.v[0];
+    const StreamValue value = s.ValueAt(time.Seconds());
+    const double x = value.v[0];
     switch (d.param_type) {
       case PF_Param_POPUP:
         d.u.pd.u.namesptr = s.itemsText.c_str();
@@ -314,12 +315,12 @@ ParamArray::ParamArray(const EffectInstance& instance, const HostTime&) {
         break;
       case PF_Param_COLOR: {
         auto ch = [](double c) { return static_cast<A_u_char>(std::lround(std::clamp(c, 0.0, 1.0) * 255.0)); };
-        d.u.cd.value = PF_Pixel8{ch(s.value.v[0]), ch(s.value.v[1]), ch(s.value.v[2]), ch(s.value.v[3])};
+        d.u.cd.value = PF_Pixel8{ch(value.v[0]), ch(value.v[1]), ch(value.v[2]), ch(value.v[3])};
         break;
       }
       case PF_Param_POINT:
-        d.u.td.x_value = static_cast<PF_Fixed>(std::lround(s.value.v[0] * 65536.0));
-        d.u.td.y_value = static_cast<PF_Fixed>(std::lround(s.value.v[1] * 65536.0));
+        d.u.td.x_value = static_cast<PF_Fixed>(std::lround(value.v[0] * 65536.0));
+        d.u.td.y_value = static_cast<PF_Fixed>(std::lround(value.v[1] * 65536.0));
         break;
       default:
         break;

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/aegp_refs.h"
 #include "hostsim/faults.h"
 #include "hostsim/pipl.h"
 #include "hostsim/project.h"
 #include "hostsim/suite_registry.h"
 #include "hostsim/undo.h"
+#include "hostsim/world_store.h"
 #include "sdk/pf_effect.h"
 
 namespace hostsim {
@@ -30,6 +32,7 @@ struct HostTime {
   A_long step = 1;
   A_u_long scale = 1;
   static HostTime Frame(const Composition& comp, double frame);
+  double Seconds() const { return scale ? static_cast<double>(value) / scale : 0.0; }
 };
 
 // The parameters of one effect instance at one time, as the array EffectMain receives.
@@ -65,6 +68,9 @@ class Host {
   Faults& faults() { return faults_; }
   Project& project() { return project_; }
   HandleStore& handles() { return *handles_; }
+  // Records behind the AEGP handles the effect holds, and the worlds of the PF World Suite.
+  AegpRefs& aegp() { return aegp_; }
+  WorldStore& worlds() { return worlds_; }
   const PiplInfo& pipl() const { return pipl_; }
   const Options& options() const { return options_; }
   // What the host noticed about the effect (for example flags that differ from the property list).
@@ -122,6 +128,8 @@ class Host {
   Faults faults_;
   Project project_;
   std::unique_ptr<HandleStore> handles_;
+  AegpRefs aegp_;
+  WorldStore worlds_;
   PiplInfo pipl_;
   void* library_ = nullptr;
   PF_EffectMainFunc main_ = nullptr;

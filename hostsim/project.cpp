@@ -1,6 +1,7 @@
 #include "hostsim/project.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hostsim {
 
@@ -21,6 +22,17 @@ Layer* Composition::FindLayer(A_long layerId) const {
   for (const auto& l : layers)
     if (l->id == layerId) return l.get();
   return nullptr;
+}
+
+A_u_long Composition::TimeScale() const { return static_cast<A_u_long>(std::lround(frameRate * 100.0)); }
+
+Marker& Layer::AddMarker(double seconds, const std::u16string& text) {
+  auto it = std::upper_bound(markers.begin(), markers.end(), seconds,
+                             [](double t, const Marker& m) { return t < m.time; });
+  it = markers.insert(it, Marker{});
+  it->time = seconds;
+  it->comment = text;
+  return *it;
 }
 
 Composition& Project::AddComposition(const std::string& name, A_long width, A_long height, double frameRate,

@@ -25,6 +25,25 @@ struct StreamValue {
   static StreamValue One(double x) { return StreamValue{{x, 0, 0, 0}}; }
 };
 
+// How a keyframe's value moves into or out of the keyframe.
+enum class KeyInterpolation { LINEAR, HOLD, BEZIER };
+
+// A bezier side of a keyframe: speed in value units per second, influence as a fraction (0 .. 1]
+// of the time to the neighbouring keyframe.
+struct TemporalEase {
+  double speed = 0.0;
+  double influence = 1.0 / 3.0;
+};
+
+// One keyframe of a stream; times are in seconds of the composition.
+struct Keyframe {
+  double time = 0.0;
+  StreamValue value;
+  KeyInterpolation inInterpolation = KeyInterpolation::LINEAR;
+  KeyInterpolation outInterpolation = KeyInterpolation::LINEAR;
+  TemporalEase inEase, outEase;
+};
+
 // One parameter of an effect instance as the host keeps it.
 struct Stream {
   PF_ParamDef def{};      // as declared at parameter set-up; strings point into the copies below
@@ -33,6 +52,22 @@ struct Stream {
   AEGP_DynStreamFlags dynamicFlags = 0;
   std::string expression;  // source text of the stream's expression, empty for none
   bool expressionEnabled = false;
+  std::vector<Keyframe> keyframes;  // in time order; when present they decide the value
+
+  // Adds a keyframe, keeping time order; one at the same time is replaced.
+  Keyframe& AddKeyframe(double seconds, StreamValue v, KeyInterpolation interpolation = KeyInterpolation::LINEAR);
+  // The value at a time in seconds, interpolated between keyframes.
+  StreamValue ValueAt(double seconds) const;
+};
+
+// A marker on a layer; its comment is UTF-16 as the host keeps it.
+struct Marker {
+  double time = 0.0;  // seconds
+  double duration = 0.0;
+  std::u16string comment;
+  std::u16string chapter, url, frameTarget, cuePointName;
+  bool navigation = false;
+  bool protectRegion = false;
 };
 
 struct EffectInstance {
@@ -87,6 +122,10 @@ struct Layer {
   LayerProperty zoom;    // camera layers
 
   int Index() const;  // 1-based place in its composition, top first
+  std::vector<Marker> markers;  // in time order
+
+  // Adds a marker, keeping time order (after any marker at the same time).
+  Marker& AddMarker(double seconds, const std::u16string& comment);
 };
 
 struct Composition : Item {
@@ -104,6 +143,8 @@ struct Composition : Item {
   void MoveToEnd(A_long id);
   // Sets or clears (null) a layer's parent, keeping the layer where it is in the composition.
   void SetParent(Layer& layer, Layer* parent);
+  // The time scale of the host's time values in this composition (hundredths of a frame).
+  A_u_long TimeScale() const;
 };
 
 struct Project {

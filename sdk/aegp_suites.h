@@ -62,7 +62,7 @@ enum AEGP_LayerStream : A_long {
   AEGP_LayerStream_SCALE = 2,
   AEGP_LayerStream_ROTATION = 3,
   AEGP_LayerStream_OPACITY = 4,
-  AEGP_LayerStream_MARKER = 11,
+  AEGP_LayerStream_MARKER = 6,
   AEGP_LayerStream_SOURCE_TEXT = 33,
 };
 

@@ -41,7 +41,7 @@ constexpr A_long PF_OutFlag_NONE = 0;
 constexpr A_long PF_OutFlag_NON_PARAM_VARY = 0x4;
 constexpr A_long PF_OutFlag_CUSTOM_UI = 0x8000;
 constexpr A_long PF_OutFlag_I_AM_OBSOLETE = 0x200000;
-constexpr A_long PF_OutFlag_DISPLAY_ERROR_MESSAGE = 0x400000;
+constexpr A_long PF_OutFlag_DISPLAY_ERROR_MESSAGE = 0x100;
 constexpr A_long PF_OutFlag_SEND_UPDATE_PARAMS_UI = 0x4000000;
 
 constexpr A_long PF_OutFlag2_PARAM_GROUP_START_COLLAPSED_FLAG = 0x8;

@@ -7,10 +7,26 @@ class Host;
 
 void RegisterHandleSuite(Host& host);
 void RegisterANSISuite(Host& host);
+void RegisterPFInterfaceSuite(Host& host);
+void RegisterLayerSuite(Host& host);
+void RegisterCompSuite(Host& host);
+void RegisterEffectSuite(Host& host);
+void RegisterStreamSuite(Host& host);
+void RegisterDynamicStreamSuite(Host& host);
+void RegisterWorldSuite(Host& host);
+void RegisterColorParamSuite(Host& host);
 
 inline void RegisterAllSuites(Host& host) {
   RegisterHandleSuite(host);
   RegisterANSISuite(host);
+  RegisterPFInterfaceSuite(host);
+  RegisterLayerSuite(host);
+  RegisterCompSuite(host);
+  RegisterEffectSuite(host);
+  RegisterStreamSuite(host);
+  RegisterDynamicStreamSuite(host);
+  RegisterWorldSuite(host);
+  RegisterColorParamSuite(host);
 }
 
 }  // namespace hostsim
