@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
 #include "hostsim/scripting/script_engine.h"
 #include "hostsim/suites/register.h"
@@ -88,6 +89,28 @@ Host::~Host() {
 void Host::ShowAlert(const std::string& text, const std::string& title) {
   alerts_.push_back({text, title});
   std::fprintf(stderr, "host alert%s%s: %s\n", title.empty() ? "" : " ", title.c_str(), text.c_str());
+}
+
+PF_Err Host::DrawControl(EffectInstance& instance, A_long index, A_long area, const PF_Rect& frame,
+                         int canvasWidth, int canvasHeight, PF_EventExtra* event, PF_OutData* out) {
+  canvas_ = std::make_unique<Canvas>(canvasWidth, canvasHeight);
+  PF_Context context{};
+  context.magic = FourCharCode("cntx");
+  context.w_type = PF_Window_EFFECT;
+  context.reserved = canvas_.get();
+  PF_Context* contextP = &context;
+  PF_EventExtra local{};
+  PF_EventExtra& e = event ? *event : local;
+  e.contextH = &contextP;
+  e.e_type = PF_Event_DRAW;
+  e.effect_win.current_frame = frame;
+  e.effect_win.index = index;
+  e.effect_win.area = area;
+  e.evt_out_flags = PF_EO_NONE;
+  ParamArray params(instance, HostTime{});
+  const PF_Err err = Send(PF_Cmd_EVENT, &instance, HostTime{}, params.data(), &e, out);
+  e.contextH = nullptr;
+  return err;
 }
 
 int Host::RunIdleTasks() { return scripting_->RunScheduledTasks(); }

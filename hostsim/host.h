@@ -19,6 +19,7 @@ namespace hostsim {
 
 class HandleStore;
 class ScriptEngine;
+class Canvas;
 
 // A message box a host script showed.
 struct Alert {
@@ -117,6 +118,14 @@ class Host {
   const std::vector<Alert>& alerts() const { return alerts_; }
   void OpenPage(const std::string& address) { openedPages_.push_back(address); }
   const std::vector<std::string>& openedPages() const { return openedPages_; }
+  // Sends a draw event for the custom control of parameter `index` (area PF_EA_*, frame in window
+  // pixels) that draws into a new, transparent canvas of the given size. event may be null.
+  PF_Err DrawControl(EffectInstance& instance, A_long index, A_long area, const PF_Rect& frame, int canvasWidth,
+                     int canvasHeight, PF_EventExtra* event = nullptr, PF_OutData* out = nullptr);
+  Canvas* canvas() { return canvas_.get(); }
+  // Scripts run through AEGP_ExecuteScript, in order.
+  void RecordScript(const std::string& script) { executedScripts_.push_back(script); }
+  const std::vector<std::string>& executedScripts() const { return executedScripts_; }
   // The host becomes idle: runs the scripts' scheduled tasks; returns how many ran.
   int RunIdleTasks();
 
@@ -150,6 +159,8 @@ class Host {
   std::unique_ptr<ScriptEngine> scripting_;
   std::vector<Alert> alerts_;
   std::vector<std::string> openedPages_;
+  std::vector<std::string> executedScripts_;
+  std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace hostsim

@@ -15,6 +15,9 @@ void RegisterStreamSuite(Host& host);
 void RegisterDynamicStreamSuite(Host& host);
 void RegisterWorldSuite(Host& host);
 void RegisterColorParamSuite(Host& host);
+void RegisterUtilitySuite(Host& host);
+void RegisterParamUtilsSuite(Host& host);
+void RegisterCustomUISuites(Host& host);
 
 inline void RegisterAllSuites(Host& host) {
   RegisterHandleSuite(host);
@@ -27,6 +30,9 @@ inline void RegisterAllSuites(Host& host) {
   RegisterDynamicStreamSuite(host);
   RegisterWorldSuite(host);
   RegisterColorParamSuite(host);
+  RegisterUtilitySuite(host);
+  RegisterParamUtilsSuite(host);
+  RegisterCustomUISuites(host);
 }
 
 }  // namespace hostsim
