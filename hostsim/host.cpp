@@ -91,6 +91,37 @@ void Host::ShowAlert(const std::string& text, const std::string& title) {
   std::fprintf(stderr, "host alert%s%s: %s\n", title.empty() ? "" : " ", title.c_str(), text.c_str());
 }
 
+HostTime Host::CurrentTime(const EffectInstance& instance) const {
+  const Composition* comp = instance.layer ? instance.layer->parentComp : nullptr;
+  return comp ? HostTime::Frame(*comp, comp->time * comp->frameRate) : HostTime{};
+}
+
+PF_Err Host::UpdateParamsUI(EffectInstance& instance, PF_OutData* out) {
+  const HostTime time = CurrentTime(instance);
+  ParamArray params(instance, time);
+  return Send(PF_Cmd_UPDATE_PARAMS_UI, &instance, time, params.data(), nullptr, out);
+}
+
+PF_Err Host::UserChangedParam(EffectInstance& instance, A_long index, PF_OutData* out) {
+  const HostTime time = CurrentTime(instance);
+  PF_UserChangedParamExtra extra{index};
+  PF_Err err;
+  {
+    ParamArray params(instance, time);
+    err = Send(PF_Cmd_USER_CHANGED_PARAM, &instance, time, params.data(), &extra, out);
+  }
+  if (const PF_Err ui = UpdateParamsUI(instance); !err) err = ui;
+  return err;
+}
+
+PF_Err Host::ChangeParam(EffectInstance& instance, A_long index, const StreamValue& value, PF_OutData* out) {
+  Stream& s = instance.streams.at(static_cast<size_t>(index));
+  s.value = value;
+  undo_.Record(std::string("Change ") + s.def.name);
+  if (s.def.flags & PF_ParamFlag_SUPERVISE) return UserChangedParam(instance, index, out);
+  return UpdateParamsUI(instance, out);
+}
+
 PF_Err Host::DrawControl(EffectInstance& instance, A_long index, A_long area, const PF_Rect& frame,
                          int canvasWidth, int canvasHeight, PF_EventExtra* event, PF_OutData* out) {
   canvas_ = std::make_unique<Canvas>(canvasWidth, canvasHeight);

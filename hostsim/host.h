@@ -118,6 +118,20 @@ class Host {
   const std::vector<Alert>& alerts() const { return alerts_; }
   void OpenPage(const std::string& address) { openedPages_.push_back(address); }
   const std::vector<std::string>& openedPages() const { return openedPages_; }
+  // The instance's layer's composition time, in the host's units.
+  HostTime CurrentTime(const EffectInstance& instance) const;
+  // PF_Cmd_UPDATE_PARAMS_UI with the instance's current values.
+  PF_Err UpdateParamsUI(EffectInstance& instance, PF_OutData* out = nullptr);
+  // PF_Cmd_USER_CHANGED_PARAM for parameter `index` (a button click, or a supervised parameter
+  // whose new value is already set), then the controls update, as the real host follows it.
+  PF_Err UserChangedParam(EffectInstance& instance, A_long index, PF_OutData* out = nullptr);
+  PF_Err ClickButton(EffectInstance& instance, A_long index, PF_OutData* out = nullptr) {
+    return UserChangedParam(instance, index, out);
+  }
+  // The user sets a parameter: the value changes (one undo step), and a supervised parameter
+  // tells the effect.
+  PF_Err ChangeParam(EffectInstance& instance, A_long index, const StreamValue& value, PF_OutData* out = nullptr);
+
   // Sends a draw event for the custom control of parameter `index` (area PF_EA_*, frame in window
   // pixels) that draws into a new, transparent canvas of the given size. event may be null.
   PF_Err DrawControl(EffectInstance& instance, A_long index, A_long area, const PF_Rect& frame, int canvasWidth,
