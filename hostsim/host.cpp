@@ -31,8 +31,8 @@ PF_Err CheckoutParamCallback(PF_ProgPtr effect_ref, A_long index, A_long what_ti
   EffectInstance* instance = InstanceOf(effect_ref);
   if (!instance || !param || index < 0 || index >= static_cast<A_long>(instance->streams.size()))
     return PF_Err_BAD_CALLBACK_PARAM;
-  ParamArray params(*instance, HostTime{what_time, time_step, time_scale});
-  *param = params[index];
+  *param = ParamArray::ParamDefAt(instance->streams[static_cast<size_t>(index)],
+                                  HostTime{what_time, time_step, time_scale});
   return PF_Err_NONE;
 }
 
@@ -344,43 +344,46 @@ ParamArray::ParamArray(const EffectInstance& instance, const HostTime& time) {
   defs_.resize(instance.streams.size());
   pointers_.resize(instance.streams.size());
   for (size_t i = 0; i < instance.streams.size(); ++i) {
-    const Stream& s = instance.streams[i];
-    PF_ParamDef& d = defs_[i];
-    d = s.def;
-    const StreamValue value = s.ValueAt(time.Seconds());
-    const double x = value.v[0];
-    switch (d.param_type) {
-      case PF_Param_POPUP:
-        d.u.pd.u.namesptr = s.itemsText.c_str();
-        d.u.pd.value = static_cast<A_long>(x);
-        break;
-      case PF_Param_CHECKBOX:
-        d.u.bd.u.nameptr = s.itemsText.c_str();
-        d.u.bd.value = static_cast<A_long>(x);
-        break;
-      case PF_Param_BUTTON:
-        d.u.button_d.u.namesptr = s.itemsText.c_str();
-        break;
-      case PF_Param_FLOAT_SLIDER:
-        d.u.fs_d.value = x;
-        break;
-      case PF_Param_SLIDER:
-        d.u.sd.value = static_cast<A_long>(std::lround(x));
-        break;
-      case PF_Param_COLOR: {
-        auto ch = [](double c) { return static_cast<A_u_char>(std::lround(std::clamp(c, 0.0, 1.0) * 255.0)); };
-        d.u.cd.value = PF_Pixel8{ch(value.v[0]), ch(value.v[1]), ch(value.v[2]), ch(value.v[3])};
-        break;
-      }
-      case PF_Param_POINT:
-        d.u.td.x_value = static_cast<PF_Fixed>(std::lround(value.v[0] * 65536.0));
-        d.u.td.y_value = static_cast<PF_Fixed>(std::lround(value.v[1] * 65536.0));
-        break;
-      default:
-        break;
-    }
-    pointers_[i] = &d;
+    defs_[i] = ParamDefAt(instance.streams[i], time);
+    pointers_[i] = &defs_[i];
   }
+}
+
+PF_ParamDef ParamArray::ParamDefAt(const Stream& s, const HostTime& time) {
+  PF_ParamDef d = s.def;
+  const StreamValue value = s.ValueAt(time.Seconds());
+  const double x = value.v[0];
+  switch (d.param_type) {
+    case PF_Param_POPUP:
+      d.u.pd.u.namesptr = s.itemsText.c_str();
+      d.u.pd.value = static_cast<A_long>(x);
+      break;
+    case PF_Param_CHECKBOX:
+      d.u.bd.u.nameptr = s.itemsText.c_str();
+      d.u.bd.value = static_cast<A_long>(x);
+      break;
+    case PF_Param_BUTTON:
+      d.u.button_d.u.namesptr = s.itemsText.c_str();
+      break;
+    case PF_Param_FLOAT_SLIDER:
+      d.u.fs_d.value = x;
+      break;
+    case PF_Param_SLIDER:
+      d.u.sd.value = static_cast<A_long>(std::lround(x));
+      break;
+    case PF_Param_COLOR: {
+      auto ch = [](double c) { return static_cast<A_u_char>(std::lround(std::clamp(c, 0.0, 1.0) * 255.0)); };
+      d.u.cd.value = PF_Pixel8{ch(value.v[0]), ch(value.v[1]), ch(value.v[2]), ch(value.v[3])};
+      break;
+    }
+    case PF_Param_POINT:
+      d.u.td.x_value = static_cast<PF_Fixed>(std::lround(value.v[0] * 65536.0));
+      d.u.td.y_value = static_cast<PF_Fixed>(std::lround(value.v[1] * 65536.0));
+      break;
+    default:
+      break;
+  }
+  return d;
 }
 
 }  // namespace hostsim

@@ -43,6 +43,9 @@ inline A_Time CompTime(const Composition* comp, double seconds) {
   return A_Time{static_cast<A_long>(std::llround(seconds * scale)), scale};
 }
 
+// A new memory handle holding text as zero-terminated UTF-16 (Memory suite).
+AEGP_MemHandle NewUTF16MemHandle(const std::u16string& text);
+
 inline bool ValidTimeMode(AEGP_LTimeMode mode) {
   return mode == AEGP_LTimeMode_LayerTime || mode == AEGP_LTimeMode_CompTime;
 }

@@ -18,6 +18,9 @@ void RegisterColorParamSuite(Host& host);
 void RegisterUtilitySuite(Host& host);
 void RegisterParamUtilsSuite(Host& host);
 void RegisterCustomUISuites(Host& host);
+void RegisterKeyframeSuite(Host& host);
+void RegisterMarkerSuite(Host& host);
+void RegisterMemorySuite(Host& host);
 
 inline void RegisterAllSuites(Host& host) {
   RegisterHandleSuite(host);
@@ -33,6 +36,9 @@ inline void RegisterAllSuites(Host& host) {
   RegisterUtilitySuite(host);
   RegisterParamUtilsSuite(host);
   RegisterCustomUISuites(host);
+  RegisterKeyframeSuite(host);
+  RegisterMarkerSuite(host);
+  RegisterMemorySuite(host);
 }
 
 }  // namespace hostsim

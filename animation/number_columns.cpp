@@ -1,0 +1,152 @@
+#include "animation/number_columns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "host/error_chain.h"
+#include "host/param_index.h"
+#include "host/suite_handler.h"
+
+namespace {
+
+struct NumberKey {
+  A_long time = 0;
+  double number = 0.0;  // keyframe value times the Number Multiplier
+};
+
+A_Err ReadNumberKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t count, double multiplier,
+                     std::vector<NumberKey>& keys) {
+  ErrorChain err;
+  keys.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (std::int32_t k = 0; k < count && err.ok(); ++k) {
+    A_Time time{0, 1};
+    AEGP_StreamValue2 value;
+    std::memset(&value, 0, sizeof value);
+    err.Then([&] {
+         return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetKeyframeTime(stream, k, AEGP_LTimeMode_LayerTime, &time);
+       })
+        .Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetNewKeyframeValue(0, stream, k, &value); });
+    if (!err.ok()) break;
+    keys.push_back({time.value, value.val.one_d * multiplier});
+    err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&value); });
+  }
+  return err.err();
+}
+
+}  // namespace
+
+A_Err EvaluateNumberKeys(PF_InData* in_data, RenderState& state, A_Time sample) {
+  SuiteHandler suites(in_data);
+  AEGP_EffectRefH effect = nullptr;
+  AEGP_StreamRefH stream = nullptr;
+  std::vector<NumberKey> keys;
+  ErrorChain err;
+  err.Then([&] {
+       return suites.Get<AEGP_PFInterfaceSuite1>().AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
+     })
+      .Then([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_GetNewEffectStreamByIndex(0, effect, PARAM_NUMBER, &stream); })
+      .Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetStreamNumKFs(stream, &state.keyCount); })
+      .Then([&] { return ReadNumberKeys(suites, stream, state.keyCount, state.numberMultiplier, keys); });
+
+  for (std::int32_t i = 0; i < state.digitColumnCount; ++i) {
+    const A_long t = sample.value + static_cast<A_long>(i * state.staggerTime);
+    ColumnValue v{0.0, 0.0, 1.0, 0.0};
+    if (!err.ok()) {
+      v = ColumnValue{};  // a placeholder: the error makes the frame draw nothing
+    } else if (keys.empty()) {
+      v.start = state.numberValue;
+    } else if (auto on = std::find_if(keys.rbegin(), keys.rend(), [t](const NumberKey& k) { return k.time == t; });
+               on != keys.rend()) {
+      v.start = on->number;
+    } else if (t < keys.front().time) {
+      v.start = keys.front().number;
+    } else if (t > keys.back().time) {
+      v.start = keys.back().number;
+    } else {
+      size_t k = 0;
+      while (k + 1 < keys.size() && !(keys[k].time < t && t < keys[k + 1].time)) ++k;
+      if (k + 1 >= keys.size()) {
+        v.start = keys.back().number;  // keyframes out of time order: hold the last
+      } else {
+        v.start = keys[k].number;
+        v.delta = keys[k + 1].number - keys[k].number;
+        v.progress = 0.0;
+        AEGP_StreamValue2 value;
+        std::memset(&value, 0, sizeof value);
+        const A_Time at{t, sample.scale};
+        err.Then([&] {
+          return suites.Get<AEGP_StreamSuite9>().AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_LayerTime, &at,
+                                                                        false, &value);
+        });
+        if (err.ok()) {
+          const double host = value.val.one_d * state.numberMultiplier;
+          if (v.delta != 0.0) v.progress = (host - v.start) / v.delta;
+          err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&value); });
+        }
+      }
+    }
+    state.columnValues.push_back(v);
+  }
+
+  if (stream) err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStream(stream); });
+  if (effect) err.Always([&] { return suites.Get<AEGP_EffectSuite3>().AEGP_DisposeEffect(effect); });
+  return err.err();
+}
+
+double DigitCount(double value, int placeExponent) {
+  // Products such as 0.29 × 100 land just below a whole number in binary floating point, so the
+  // value is first taken in whole 10^-5 units and divided exactly.
+  const double units = value * 1e5;
+  const int shift = placeExponent + 5;
+  if (std::fabs(units) < 9.0e15 && shift >= 0) {
+    if (shift > 15) return 0.0;
+    long long divisor = 1;
+    for (int s = 0; s < shift; ++s) divisor *= 10;
+    return static_cast<double>(std::llround(units) / divisor);
+  }
+  return std::trunc(value / std::pow(10.0, placeExponent));
+}
+
+void BuildNumberColumns(RenderState& s) {
+  std::vector<double> rolls;
+  rolls.reserve(s.columnValues.size());
+  for (std::int32_t i = 0; i < s.digitColumnCount && static_cast<size_t>(i) < s.columnValues.size(); ++i) {
+    const ColumnValue& v = s.columnValues[static_cast<size_t>(i)];
+    const int place = i - s.decimalColumns;
+    const double a = DigitCount(v.start, place);
+    const double b = DigitCount(v.start + v.delta, place);
+    rolls.push_back((b - a) * 0.1 * v.progress + a * 0.1);
+  }
+  std::reverse(rolls.begin(), rolls.end());
+
+  const bool symbolLeft = s.customSymbol >= 1 && !s.symbolOnRight;
+  const std::int32_t symbolAt = s.customSymbol < 1 ? -1 : (s.symbolOnRight ? s.columnCount - 1 : 0);
+  std::int32_t separatorAt = -1;
+  if (s.separatorCount > 0) separatorAt = (s.integerColumns % 3 == 0 ? 3 : s.integerColumns % 3) + (symbolLeft ? 1 : 0);
+  const std::int32_t pointAt = s.decimalColumns > 0 && s.decimalSymbol > 0
+                                   ? s.integerColumns + s.separatorCount + (symbolLeft ? 1 : 0)
+                                   : -1;
+  const double w = s.separatorWidth;
+  const double symbolU = 0.5 + (1.0 - w) * 0.25;
+
+  std::int32_t separatorsPlaced = 0;
+  size_t nextRoll = 0;
+  for (std::int32_t j = 0; j < s.columnCount; ++j) {
+    Column c;
+    if (j == symbolAt) {
+      c = {1.0, COLUMN_CUSTOM_SYMBOL, 0.1 * s.customSymbol + 0.2, 0.5, 0.0, 0.1, 0.0};
+    } else if (j == pointAt) {
+      c = {w, COLUMN_DECIMAL_POINT, s.decimalSymbol == 2 ? 0.1 : 0.0, symbolU, 0.0, 0.1, 0.0};
+    } else if (j == separatorAt) {
+      c = {w, COLUMN_SEPARATOR, s.integerSymbol == 2 ? 0.1 : 0.0, symbolU, 0.0, 0.1, 0.0};
+      if (++separatorsPlaced < s.separatorCount) separatorAt += 4;
+    } else {
+      const double roll = nextRoll < rolls.size() ? rolls[nextRoll] : 0.0;
+      ++nextRoll;
+      c = {1.0, COLUMN_DIGIT, roll, 0.0, 0.0, s.digitHeight, 0.0};
+    }
+    s.columns.push_back(c);
+  }
+}
