@@ -14,6 +14,7 @@
 #include "hostsim/project.h"
 #include "hostsim/suite_registry.h"
 #include "hostsim/world.h"
+#include "hostsim/undo.h"
 #include "hostsim/world_store.h"
 #include "sdk/pf_effect.h"
 
@@ -54,6 +55,15 @@ struct FrameResult {
   World output;  // empty when the effect did not check it out
   std::string returnMsg;
   A_long outFlags = 0;
+};
+
+class ScriptEngine;
+class Canvas;
+
+// A message box a host script showed.
+struct Alert {
+  std::string text;
+  std::string title;
 };
 
 // A frame time in the host's units: value / scale seconds, one frame being step.
@@ -150,6 +160,37 @@ class Host {
                     const std::function<void(size_t, FrameResult&)>& done);
   // The host's threads for multithreaded iteration.
   ThreadPool& iterationThreads();
+  // Undo history, scripting, message boxes and opened web pages.
+  UndoHistory& undo() { return undo_; }
+  ScriptEngine& scripting() { return *scripting_; }
+  void ShowAlert(const std::string& text, const std::string& title);
+  const std::vector<Alert>& alerts() const { return alerts_; }
+  void OpenPage(const std::string& address) { openedPages_.push_back(address); }
+  const std::vector<std::string>& openedPages() const { return openedPages_; }
+  // The instance's layer's composition time, in the host's units.
+  HostTime CurrentTime(const EffectInstance& instance) const;
+  // PF_Cmd_UPDATE_PARAMS_UI with the instance's current values.
+  PF_Err UpdateParamsUI(EffectInstance& instance, PF_OutData* out = nullptr);
+  // PF_Cmd_USER_CHANGED_PARAM for parameter `index` (a button click, or a supervised parameter
+  // whose new value is already set), then the controls update, as the real host follows it.
+  PF_Err UserChangedParam(EffectInstance& instance, A_long index, PF_OutData* out = nullptr);
+  PF_Err ClickButton(EffectInstance& instance, A_long index, PF_OutData* out = nullptr) {
+    return UserChangedParam(instance, index, out);
+  }
+  // The user sets a parameter: the value changes (one undo step), and a supervised parameter
+  // tells the effect.
+  PF_Err ChangeParam(EffectInstance& instance, A_long index, const StreamValue& value, PF_OutData* out = nullptr);
+
+  // Sends a draw event for the custom control of parameter `index` (area PF_EA_*, frame in window
+  // pixels) that draws into a new, transparent canvas of the given size. event may be null.
+  PF_Err DrawControl(EffectInstance& instance, A_long index, A_long area, const PF_Rect& frame, int canvasWidth,
+                     int canvasHeight, PF_EventExtra* event = nullptr, PF_OutData* out = nullptr);
+  Canvas* canvas() { return canvas_.get(); }
+  // Scripts run through AEGP_ExecuteScript, in order.
+  void RecordScript(const std::string& script) { executedScripts_.push_back(script); }
+  const std::vector<std::string>& executedScripts() const { return executedScripts_; }
+  // The host becomes idle: runs the scripts' scheduled tasks; returns how many ran.
+  int RunIdleTasks();
 
  private:
   void Load();
@@ -179,6 +220,13 @@ class Host {
   std::unique_ptr<ThreadPool> renderThreads_;
   std::unique_ptr<ThreadPool> iterationThreads_;
   std::mutex iterationThreadsMutex_;
+
+  UndoHistory undo_;
+  std::unique_ptr<ScriptEngine> scripting_;
+  std::vector<Alert> alerts_;
+  std::vector<std::string> openedPages_;
+  std::vector<std::string> executedScripts_;
+  std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace hostsim

@@ -86,3 +86,77 @@ Footage& Project::AddFootage(const std::string& name, const std::string& path) {
 }
 
 }  // namespace hostsim
+
+namespace hostsim {
+namespace {
+
+// A layer's mapping from its own pixels to the composition's, per axis: x -> a x + b.
+struct Affine {
+  std::array<double, 3> a{1, 1, 1}, b{0, 0, 0};
+};
+
+Affine WorldOf(const Layer* layer) {
+  if (!layer) return {};
+  Affine p = WorldOf(layer->parent);
+  Affine w;
+  for (size_t i = 0; i < 3; ++i) {
+    const double s = layer->scale[i] / 100.0;
+    w.a[i] = p.a[i] * s;
+    w.b[i] = p.a[i] * (layer->position[i] - s * layer->anchor[i]) + p.b[i];
+  }
+  return w;
+}
+
+}  // namespace
+
+int Layer::Index() const {
+  if (!parentComp) return 0;
+  for (size_t i = 0; i < parentComp->layers.size(); ++i)
+    if (parentComp->layers[i].get() == this) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+void Composition::SetParent(Layer& layer, Layer* newParent) {
+  const Affine w = WorldOf(&layer);
+  const Affine p = WorldOf(newParent);
+  for (size_t i = 0; i < 3; ++i) {
+    if (p.a[i] == 0.0) continue;  // a parent scaled to nothing cannot carry the layer's place
+    layer.position[i] = (w.a[i] * layer.anchor[i] + w.b[i] - p.b[i]) / p.a[i];
+    layer.scale[i] = w.a[i] / p.a[i] * 100.0;
+  }
+  layer.parent = newParent;
+}
+
+void Composition::RemoveLayer(A_long layerId) {
+  Layer* gone = FindLayer(layerId);
+  if (!gone) return;
+  for (const auto& l : layers)
+    if (l->parent == gone) SetParent(*l, nullptr);
+  layers.erase(std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l.get() == gone; }));
+}
+
+void Composition::MoveToEnd(A_long layerId) {
+  auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l->id == layerId; });
+  if (it == layers.end()) return;
+  std::unique_ptr<Layer> moved = std::move(*it);
+  layers.erase(it);
+  layers.push_back(std::move(moved));
+}
+
+void Project::RemoveItem(A_long itemId) {
+  auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i->id == itemId; });
+  if (it == items.end()) return;
+  // Layers showing the item go with it, as in the real host.
+  for (const auto& other : items)
+    if (other->kind == ItemKind::COMPOSITION) {
+      auto& comp = static_cast<Composition&>(*other);
+      std::vector<A_long> users;
+      for (const auto& l : comp.layers)
+        if (l->source == it->get()) users.push_back(l->id);
+      for (A_long id : users) comp.RemoveLayer(id);
+    }
+  if (activeItem == it->get()) activeItem = nullptr;
+  items.erase(it);
+}
+
+}  // namespace hostsim

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct Stream {
   std::string itemsText;  // popup items, checkbox label or button text
   StreamValue value;      // the value without keyframes
   AEGP_DynStreamFlags dynamicFlags = 0;
+  std::string expression;  // source text of the stream's expression, empty for none
+  bool expressionEnabled = false;
   std::vector<Keyframe> keyframes;  // in time order; when present they decide the value
 
   // Adds a keyframe, keeping time order; one at the same time is replaced.
@@ -72,6 +75,23 @@ struct EffectInstance {
   std::string matchName;
   Layer* layer = nullptr;
   std::vector<Stream> streams;  // indexed by parameter index; 0 is the input layer
+  bool selected = false;        // selected in the timeline (scripts read selectedProperties)
+};
+
+// A text layer's document: one line drawn with its baseline at the layer origin.
+enum class Justification { LEFT, RIGHT, CENTER };
+struct TextDocument {
+  std::string text;  // UTF-8
+  std::string font = "ArialMT";
+  double fontSize = 36.0;
+  std::array<double, 3> fillColor{1.0, 1.0, 1.0};
+  Justification justification = Justification::LEFT;
+};
+
+// A keyframed value of a layer (camera zoom); scripts change it by value or by key.
+struct LayerProperty {
+  std::vector<double> value;
+  std::vector<std::pair<double, std::vector<double>>> keys;  // time in seconds, value
 };
 
 enum class ItemKind { COMPOSITION, SOLID, FOOTAGE };
@@ -85,23 +105,6 @@ struct Item {
   A_long width = 0, height = 0;
 };
 
-// Where a layer sits in its composition: comp point = position + scale / 100 * (layer point - anchor).
-struct LayerTransform {
-  double anchorX = 0, anchorY = 0;
-  double positionX = 0, positionY = 0;
-  double scaleX = 100, scaleY = 100;  // percent
-  double opacity = 100;               // percent
-};
-
-// A text layer's document: one line drawn with its baseline at the layer origin.
-struct TextDocument {
-  std::string text;  // UTF-8
-  std::string font = "ArialMT";
-  double fontSize = 100;
-  std::array<double, 3> fillColor{1, 1, 1};  // red, green, blue in 0 .. 1
-  bool centered = true;                      // centre justification; else left
-};
-
 struct Layer {
   A_long id = 0;  // unique within its composition
   std::string name;
@@ -110,8 +113,18 @@ struct Layer {
   Item* source = nullptr;  // the item an AV layer shows
   AEGP_LayerFlags flags = AEGP_LayerFlag_VIDEO_ACTIVE;
   std::vector<std::unique_ptr<EffectInstance>> effects;
-  LayerTransform transform;
-  TextDocument textDocument;  // text layers only
+  bool selected = false;
+  Layer* parent = nullptr;  // same composition
+  // Where the layer sits in its composition: comp point = position + scale / 100 * (layer point - anchor).
+  // Pixels and percent; three components also on 2D layers.
+  std::array<double, 3> anchor{0, 0, 0};
+  std::array<double, 3> position{0, 0, 0};
+  std::array<double, 3> scale{100, 100, 100};
+  double opacity = 100;  // percent
+  TextDocument text;     // text layers
+  LayerProperty zoom;    // camera layers
+
+  int Index() const;  // 1-based place in its composition, top first
   std::vector<Marker> markers;  // in time order
   std::optional<A_FloatRect> maskBounds;  // the bounds of the layer's masks, when it has any
 
@@ -140,6 +153,12 @@ struct Composition : Item {
 
   Layer& AddLayer(const std::string& name, LayerKind kind, Item* source = nullptr);
   Layer* FindLayer(A_long id) const;
+  double time = 0.0;  // the current time, seconds
+  // Removes the layer; its children keep their place in the composition.
+  void RemoveLayer(A_long id);
+  void MoveToEnd(A_long id);
+  // Sets or clears (null) a layer's parent, keeping the layer where it is in the composition.
+  void SetParent(Layer& layer, Layer* parent);
   // The time scale of the host's time values in this composition (hundredths of a frame).
   A_u_long TimeScale() const;
 };
@@ -150,9 +169,11 @@ struct Project {
   Composition& AddComposition(const std::string& name, A_long width, A_long height, double frameRate,
                               double duration);
   Item* FindItem(A_long id) const;
-  Solid& AddSolid(const std::string& name, A_long width, A_long height, std::array<double, 3> color);
+  Solid& AddSolid(const std::string& name, A_long width, A_long height, std::array<double, 3> color = {1, 1, 1});
   // Reads the PNG's size; throws std::runtime_error when the file cannot be read.
   Footage& AddFootage(const std::string& name, const std::string& path);
+  void RemoveItem(A_long id);
+  Composition* activeItem = nullptr;  // the composition open in the viewer
 
  private:
   A_long nextItemId_ = 1;

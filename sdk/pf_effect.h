@@ -417,7 +417,16 @@ struct PF_EventUnion {
 struct PF_EventInfo {
   A_long when;
   PF_Rect current_frame;  // the control's frame in the window, in window pixels
+  A_long index;           // the parameter the event is for
+  A_long area;            // PF_EA_*: which part of the parameter's row
 };
+
+constexpr A_long PF_EA_NONE = 0;
+constexpr A_long PF_EA_PARAM_TITLE = 1;
+constexpr A_long PF_EA_CONTROL = 2;
+
+constexpr A_long PF_EO_NONE = 0;
+constexpr A_long PF_EO_HANDLED_EVENT = 1;
 
 struct PF_EventCallbacks;
 

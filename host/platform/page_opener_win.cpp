@@ -1,0 +1,10 @@
+#if defined(_WIN32)
+#include <windows.h>
+#include <shellapi.h>
+
+#include "host/platform/page_opener.h"
+
+void OpenWebPage(const char* address) {
+  ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+#endif

@@ -1,0 +1,28 @@
+#include "hostsim/undo.h"
+
+namespace hostsim {
+
+void UndoHistory::StartGroup(const std::string& name) {
+  // Nested groups fold into the outer one, which names the step.
+  if (depth_++ == 0) steps_.push_back({name, {}, true});
+}
+
+bool UndoHistory::EndGroup() {
+  if (depth_ == 0) return false;
+  if (--depth_ == 0) steps_.back().open = false;
+  return true;
+}
+
+void UndoHistory::Record(const std::string& change) {
+  if (depth_ > 0)
+    steps_.back().changes.push_back(change);
+  else
+    steps_.push_back({change, {change}, false});
+}
+
+void UndoHistory::Clear() {
+  steps_.clear();
+  depth_ = 0;
+}
+
+}  // namespace hostsim
