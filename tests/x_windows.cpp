@@ -22,11 +22,16 @@ long WindowPid(Display* display, Window window) {
   return pid;
 }
 
+// Other processes on a shared display may close their windows while we look at them.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int CountWindowsNamed(const char* title) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return -1;
+  XSync(display, False);
+  auto previous = XSetErrorHandler(&IgnoreXError);
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   int found = 0;
@@ -39,6 +44,8 @@ int CountWindowsNamed(const char* title) {
     }
   }
   if (children) XFree(children);
+  XSync(display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(display);
   return found;
 }
