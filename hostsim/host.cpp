@@ -124,7 +124,9 @@ PF_InData Host::MakeInData(EffectInstance* instance, const HostTime& time) {
   in.time_step = time.step;
   in.local_time_step = time.step;
   in.time_scale = time.scale;
-  in.downsample_x = in.downsample_y = in.pixel_aspect_ratio = A_Ratio{1, 1};
+  in.downsample_x = downsampleX_;
+  in.downsample_y = downsampleY_;
+  in.pixel_aspect_ratio = A_Ratio{1, 1};
   if (instance && instance->layer) {
     const Layer& layer = *instance->layer;
     const Item* size = layer.source ? layer.source : layer.parentComp;
