@@ -54,7 +54,7 @@ std::string Hex(A_long v) {
 HostTime HostTime::Frame(const Composition& comp, double frame) {
   // Hundredths of a frame as the unit keeps fractional rates such as 29.97 exact.
   HostTime t;
-  t.scale = static_cast<A_u_long>(std::lround(comp.frameRate * 100.0));
+  t.scale = comp.TimeScale();
   t.step = 100;
   t.value = static_cast<A_long>(std::lround(frame * 100.0));
   return t;
