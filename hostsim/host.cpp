@@ -58,7 +58,7 @@ std::string Hex(A_long v) {
 HostTime HostTime::Frame(const Composition& comp, double frame) {
   // Hundredths of a frame as the unit keeps fractional rates such as 29.97 exact.
   HostTime t;
-  t.scale = static_cast<A_u_long>(std::lround(comp.frameRate * 100.0));
+  t.scale = comp.TimeScale();
   t.step = 100;
   t.value = static_cast<A_long>(std::lround(frame * 100.0));
   return t;
@@ -194,7 +194,9 @@ PF_InData Host::MakeInData(EffectInstance* instance, const HostTime& time) {
   in.time_step = time.step;
   in.local_time_step = time.step;
   in.time_scale = time.scale;
-  in.downsample_x = in.downsample_y = in.pixel_aspect_ratio = A_Ratio{1, 1};
+  in.downsample_x = downsampleX_;
+  in.downsample_y = downsampleY_;
+  in.pixel_aspect_ratio = A_Ratio{1, 1};
   if (instance && instance->layer) {
     const Layer& layer = *instance->layer;
     const Item* size = layer.source ? layer.source : layer.parentComp;

@@ -143,6 +143,11 @@ class Host {
   PF_Err Send(PF_Cmd cmd, EffectInstance* instance, const HostTime& time, PF_ParamDef** params, void* extra,
               PF_OutData* out = nullptr);
   PF_InData MakeInData(EffectInstance* instance, const HostTime& time);
+  // The render's downsample factors, as in-data carries them (1/1 unless set).
+  void SetDownsample(A_Ratio x, A_Ratio y) {
+    downsampleX_ = x;
+    downsampleY_ = y;
+  }
   PF_OutData MakeOutData() const;
 
   // Called back by the effect.
@@ -202,6 +207,7 @@ class Host {
   std::unique_ptr<HandleStore> handles_;
   AegpRefs aegp_;
   WorldStore worlds_;
+  A_Ratio downsampleX_{1, 1}, downsampleY_{1, 1};
   PiplInfo pipl_;
   void* library_ = nullptr;
   PF_EffectMainFunc main_ = nullptr;
