@@ -32,6 +32,9 @@ struct FrameRequest {
   PF_LRect resultRect{}, maxResultRect{};
   bool offerGuidMixIn = true;
   bool dropPreRenderData = false;  // smart render gets no pre-render data
+  // Runs when the effect checks out its output, inside smart render (a host that renders
+  // something else meanwhile, on the same thread).
+  std::function<void()> duringRender;
 };
 
 // A layer the effect asked for at pre-render.
