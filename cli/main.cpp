@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "cli/controls_text.h"
+#include "cli/render_command.h"
+#include "cli/gl_info.h"
 #include "hostsim/host.h"
 
 namespace {
@@ -41,6 +43,19 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
   CLI::App* controls = app.add_subcommand("controls", "Print the effect-controls panel");
+  numbrell_cli::RenderOptions renderOptions;
+  CLI::App* render = app.add_subcommand("render", "Render a scene's frames to PNG files and contact.png");
+  render->add_option("scene", renderOptions.scene, "Scene file (default: examples/default.json)");
+  render->add_option("-o,--out", renderOptions.outDir, "Output folder")->capture_default_str();
+  render->add_option("--frames", renderOptions.frames, "Frames A-B (default: the scene's)");
+  render->add_option("--bpc", renderOptions.bpc, "Bits per channel")->check(CLI::IsMember({8, 32}))->capture_default_str();
+  render->add_option("--threads", renderOptions.threads, "Host render threads")->check(CLI::Range(1, 64))->capture_default_str();
+  std::string texturePath;
+  int glyphs = 0;
+  CLI::App* texture = app.add_subcommand("texture", "Write the character texture grid as a PNG image");
+  texture->add_option("file", texturePath, "PNG file to write")->required();
+  texture->add_option("--glyphs", glyphs, "Glyph count 1 .. 62 (default: the text grid)")->check(CLI::Range(1, 62));
+  CLI::App* glInfo = app.add_subcommand("gl-info", "Print the GL information the effect recorded at set-up");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -52,6 +67,9 @@ int main(int argc, char** argv) {
   try {
     if (*about) return RunAbout();
     if (*controls) return RunControls();
+    if (*render) return numbrell_cli::RunRender(renderOptions);
+    if (*texture) return numbrell_cli::RunTexture(texturePath, glyphs);
+    if (*glInfo) return numbrell_cli::RunGLInfo(argv);
   } catch (const std::exception& e) {
     std::cerr << "numbrell: " << e.what() << "\n";
     return 1;

@@ -1,16 +1,48 @@
 #include "host/global_setup.h"
 
+#include <GL/glew.h>
+
 #include <cstring>
+#include <memory>
 
 #include "host/global_data.h"
 #include "host/out_flags.h"
 #include "host/suite_handler.h"
 #include "host/version.h"
+#include "render/platform/gl_context.h"
 #include "sdk/pf_suites.h"
 
 namespace {
+
 constexpr A_long kPremiereAppId = static_cast<A_long>(FourCharCode("PrMr"));
+
+// At most 99 characters and the terminator; a name GL gives no text for stays empty.
+void CopyGLString(GLenum name, char (&field)[kGLTextLength]) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  if (!text) return;
+  std::strncpy(field, text, kGLTextLength - 1);
+  field[kGLTextLength - 1] = '\0';
 }
+
+// Makes the global context with its programs and records what it offers; all zero without GL.
+void SetUpGlobalContext(GlobalData& data) {
+  GLContextRecord* context = CreateGLContext(nullptr, nullptr);
+  if (!IsGLContextValid(context)) {
+    delete context;
+    return;
+  }
+  data.contextRecord = context;
+  MakeGLContextCurrent(context);
+  BuildProgramSet(&data.programs);
+  CopyGLString(GL_VERSION, data.glVersion);
+  CopyGLString(GL_VENDOR, data.glVendor);
+  CopyGLString(GL_RENDERER, data.glRenderer);
+  CopyGLString(GL_SHADING_LANGUAGE_VERSION, data.glslVersion);
+  glGetIntegerv(GL_MAX_SAMPLES, &data.maxSamples);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &data.maxTextureSize);
+}
+
+}  // namespace
 
 PF_Err HandleGlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
   out_data->my_version = kEffectVersion;
@@ -25,12 +57,30 @@ PF_Err HandleGlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
                                      : nullptr;
   if (!data) return PF_Err_NONE;
   std::memset(static_cast<void*>(data), 0, sizeof *data);
+
+  // The host's own context (or none) is current again when set-up returns.
+  std::unique_ptr<GLContextRecord> caller(CaptureCurrentGLContext());
+  SetUpGlobalContext(*data);
+  MakeGLContextCurrent(caller.get());
   return PF_Err_NONE;
 }
 
 PF_Err HandleGlobalSetdown(PF_InData* in_data) {
   SuiteHandler suites(in_data);
   const auto& handles = suites.Get<PF_HandleSuite1>();
-  if (in_data->global_data) handles.host_lock_handle(in_data->global_data);
+  if (!in_data->global_data) return PF_Err_NONE;
+  auto* data = static_cast<GlobalData*>(handles.host_lock_handle(in_data->global_data));
+  if (!data) return PF_Err_NONE;
+  if (data->contextRecord) {
+    MakeGLContextCurrent(data->contextRecord);
+    DeleteProgramSet(&data->programs);
+    DestroyGLContext(data->contextRecord);
+    delete data->contextRecord;
+    data->contextRecord = nullptr;
+    MakeGLContextCurrent(nullptr);
+  }
+  // Nothing reads the record after set-down: give its memory back.
+  handles.host_unlock_handle(in_data->global_data);
+  handles.host_dispose_handle(in_data->global_data);
   return PF_Err_NONE;
 }

@@ -11,6 +11,8 @@
 #include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
 #include "hostsim/scripting/script_engine.h"
+#include "hostsim/render/pixel_ops.h"
+#include "hostsim/thread_pool.h"
 #include "hostsim/suites/register.h"
 
 namespace hostsim {
@@ -69,6 +71,7 @@ Host::Host(Options options) : options_(std::move(options)), handles_(std::make_u
   gCurrent = this;
   utils_.ansi.strcpy = &StrcpyCallback;
   scripting_ = std::make_unique<ScriptEngine>();
+  InstallPixelCallbacks(utils_);
   RegisterAllSuites(*this);
   try {
     Load();
@@ -79,6 +82,9 @@ Host::Host(Options options) : options_(std::move(options)), handles_(std::make_u
 }
 
 Host::~Host() {
+  // Render threads end first, as the host's do, so the effect cleans up their state while loaded.
+  renderThreads_.reset();
+  iterationThreads_.reset();
   if (globalSetupDone_) GlobalSetdown();
   project_.items.clear();
   scripting_.reset();
@@ -248,6 +254,7 @@ PF_Err Host::GlobalSetdown() {
   PF_InData in = MakeInData(nullptr, HostTime{});
   PF_Err err = main_(PF_Cmd_GLOBAL_SETDOWN, &in, &out, nullptr, nullptr, nullptr);
   globalSetupDone_ = false;
+  globalData_ = nullptr;  // the effect disposes of it at set-down
   return err;
 }
 

@@ -2,7 +2,9 @@
 // and sends EffectMain its commands as the real host would.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "hostsim/project.h"
 #include "hostsim/suite_registry.h"
 #include "hostsim/undo.h"
+#include "hostsim/world.h"
 #include "hostsim/world_store.h"
 #include "sdk/pf_effect.h"
 
@@ -25,6 +28,42 @@ class Canvas;
 struct Alert {
   std::string text;
   std::string title;
+};
+
+class ThreadPool;
+
+// One frame the host asks the effect for.
+struct FrameRequest {
+  double frame = 0;
+  int bpc = 8;
+  A_Ratio downsampleX{1, 1}, downsampleY{1, 1};
+  // What the host puts in the pre-render output's rectangles before the effect sees them.
+  PF_LRect resultRect{}, maxResultRect{};
+  bool offerGuidMixIn = true;
+  bool dropPreRenderData = false;  // smart render gets no pre-render data
+};
+
+// A layer the effect asked for at pre-render.
+struct LayerCheckout {
+  A_long index = 0;
+  A_long checkoutId = 0;
+  PF_RenderRequest request{};
+  A_long time = 0, timeStep = 0;
+  A_u_long timeScale = 0;
+};
+
+// What happened while one frame was rendered.
+struct FrameResult {
+  PF_Err preRenderErr = PF_Err_NONE;
+  PF_Err renderErr = PF_Err_NONE;
+  PF_PreRenderOutput preRenderOutput{};  // as the effect left it; its data already freed
+  std::vector<std::uint8_t> preRenderData;  // a copy of the effect's pre-render block
+  std::vector<LayerCheckout> checkouts;
+  std::vector<std::uint8_t> guidMixIn;
+  int pixelCheckouts = 0, pixelCheckins = 0;
+  World output;  // empty when the effect did not check it out
+  std::string returnMsg;
+  A_long outFlags = 0;
 };
 
 // A frame time in the host's units: value / scale seconds, one frame being step.
@@ -145,6 +184,14 @@ class Host {
   const std::vector<std::string>& executedScripts() const { return executedScripts_; }
   // The host becomes idle: runs the scripts' scheduled tasks; returns how many ran.
   int RunIdleTasks();
+  // Smart pre-render, then (when it succeeded) smart render, on the calling thread.
+  FrameResult RenderFrame(EffectInstance& instance, const FrameRequest& request);
+  // Renders the frames on `threads` host render threads, which live on until the host goes away
+  // or a later call asks for another count; done(i, result) runs on the render thread.
+  void RenderFrames(EffectInstance& instance, const std::vector<FrameRequest>& requests, int threads,
+                    const std::function<void(size_t, FrameResult&)>& done);
+  // The host's threads for multithreaded iteration.
+  ThreadPool& iterationThreads();
 
  private:
   void Load();
@@ -178,6 +225,9 @@ class Host {
   std::vector<std::string> openedPages_;
   std::vector<std::string> executedScripts_;
   std::unique_ptr<Canvas> canvas_;
+  std::unique_ptr<ThreadPool> renderThreads_;
+  std::unique_ptr<ThreadPool> iterationThreads_;
+  std::mutex iterationThreadsMutex_;
 };
 
 }  // namespace hostsim

@@ -1,5 +1,8 @@
 #include "hostsim/project.h"
 
+#include <cairo.h>
+
+#include <stdexcept>
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +57,34 @@ Item* Project::FindItem(A_long itemId) const {
   return nullptr;
 }
 
+Solid& Project::AddSolid(const std::string& name, A_long width, A_long height, std::array<double, 3> color) {
+  auto solid = std::make_unique<Solid>();
+  solid->id = nextItemId_++;
+  solid->name = name;
+  solid->width = width;
+  solid->height = height;
+  solid->color = color;
+  items.push_back(std::move(solid));
+  return static_cast<Solid&>(*items.back());
+}
+
+Footage& Project::AddFootage(const std::string& name, const std::string& path) {
+  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+  const cairo_status_t status = cairo_surface_status(image);
+  const A_long width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+  cairo_surface_destroy(image);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(path + ": cannot read PNG (" + cairo_status_to_string(status) + ")");
+  auto footage = std::make_unique<Footage>();
+  footage->id = nextItemId_++;
+  footage->name = name;
+  footage->width = width;
+  footage->height = height;
+  footage->path = path;
+  items.push_back(std::move(footage));
+  return static_cast<Footage&>(*items.back());
+}
+
 }  // namespace hostsim
 
 namespace hostsim {
@@ -61,17 +92,19 @@ namespace {
 
 // A layer's mapping from its own pixels to the composition's, per axis: x -> a x + b.
 struct Affine {
-  std::array<double, 3> a{1, 1, 1}, b{0, 0, 0};
+  double a[2] = {1, 1}, b[2] = {0, 0};
 };
 
 Affine WorldOf(const Layer* layer) {
   if (!layer) return {};
-  Affine p = WorldOf(layer->parent);
+  const Affine p = WorldOf(layer->parent);
+  const LayerTransform& t = layer->transform;
+  const double scale[2] = {t.scaleX / 100.0, t.scaleY / 100.0};
+  const double position[2] = {t.positionX, t.positionY}, anchor[2] = {t.anchorX, t.anchorY};
   Affine w;
-  for (size_t i = 0; i < 3; ++i) {
-    const double s = layer->scale[i] / 100.0;
-    w.a[i] = p.a[i] * s;
-    w.b[i] = p.a[i] * (layer->position[i] - s * layer->anchor[i]) + p.b[i];
+  for (int i = 0; i < 2; ++i) {
+    w.a[i] = p.a[i] * scale[i];
+    w.b[i] = p.a[i] * (position[i] - scale[i] * anchor[i]) + p.b[i];
   }
   return w;
 }
@@ -88,10 +121,14 @@ int Layer::Index() const {
 void Composition::SetParent(Layer& layer, Layer* newParent) {
   const Affine w = WorldOf(&layer);
   const Affine p = WorldOf(newParent);
-  for (size_t i = 0; i < 3; ++i) {
+  LayerTransform& t = layer.transform;
+  double* position[2] = {&t.positionX, &t.positionY};
+  double* scale[2] = {&t.scaleX, &t.scaleY};
+  const double anchor[2] = {t.anchorX, t.anchorY};
+  for (int i = 0; i < 2; ++i) {
     if (p.a[i] == 0.0) continue;  // a parent scaled to nothing cannot carry the layer's place
-    layer.position[i] = (w.a[i] * layer.anchor[i] + w.b[i] - p.b[i]) / p.a[i];
-    layer.scale[i] = w.a[i] / p.a[i] * 100.0;
+    *position[i] = (w.a[i] * anchor[i] + w.b[i] - p.b[i]) / p.a[i];
+    *scale[i] = w.a[i] / p.a[i] * 100.0;
   }
   layer.parent = newParent;
 }
@@ -110,17 +147,6 @@ void Composition::MoveToEnd(A_long layerId) {
   std::unique_ptr<Layer> moved = std::move(*it);
   layers.erase(it);
   layers.push_back(std::move(moved));
-}
-
-Item& Project::AddSolid(const std::string& name, A_long width, A_long height) {
-  auto solid = std::make_unique<Item>();
-  solid->kind = ItemKind::SOLID;
-  solid->id = nextItemId_++;
-  solid->name = name;
-  solid->width = width;
-  solid->height = height;
-  items.push_back(std::move(solid));
-  return *items.back();
 }
 
 void Project::RemoveItem(A_long itemId) {

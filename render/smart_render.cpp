@@ -1,5 +1,50 @@
 #include "render/smart_render.h"
 
-PF_Err HandleSmartRender(PF_InData* /*in_data*/, PF_OutData* /*out_data*/, PF_SmartRenderExtra* /*extra*/) {
-  return PF_Err_NONE;
+#include "animation/render_state.h"
+#include "animation/render_state_preparation.h"
+#include "host/error_chain.h"
+#include "host/layer_queries.h"
+#include "host/param_index.h"
+#include "render/mode_passes.h"
+#include "render/smart_pre_render.h"
+#include "render/warnings.h"
+
+PF_Err HandleSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra) {
+  const auto* preRender = static_cast<const PreRenderData*>(extra->input->pre_render_data);
+  if (!preRender) return PF_Err_NONE;
+
+  RenderState state;
+  const PF_SmartRenderCallbacks& cb = *extra->cb;
+  PF_ProgPtr ref = in_data->effect_ref;
+  ErrorChain err;
+
+  const A_long textureParam = preRender->textureParam;
+  if (textureParam >= 1) {
+    AEGP_LayerH layer = nullptr;
+    err.Then([&] { return GetLayerFromParam(in_data, layer, textureParam); });
+    if (layer) err.Then([&] { return cb.checkout_layer_pixels(ref, 0, &state.texture); });
+  }
+  if (!state.texture) {
+    // What pre-render asked for under id 0 (the input, or a layer since removed) is handed back unread.
+    PF_EffectWorld* unused = nullptr;
+    err.Then([&] { return cb.checkout_layer_pixels(ref, 0, &unused); });
+    err.Always([&] { return cb.checkin_layer_pixels(ref, 0); });
+  }
+  err.Then([&] { return cb.checkout_output(ref, &state.output); });
+
+  if (state.output) {
+    in_data->utils->fill(ref, nullptr, nullptr, state.output);
+    err.Then([&] { return PrepareRenderState(in_data, out_data, state, extra); });
+    state.inData = in_data;
+    state.outData = out_data;
+    if (state.texture && !state.nothingToRender && err.ok()) {
+      // A pass that cannot run leaves the frame cleared; the host is not told.
+      if (state.mode == MODE_NUMBERS)
+        RenderNumbersPass(in_data, out_data, state);
+      else
+        RenderTextPass(in_data, out_data, state);
+    }
+    if (!state.silenceWarnings && err.ok()) err.Then([&] { return DrawWarnings(in_data, state); });
+  }
+  return err.err();
 }

@@ -69,3 +69,13 @@ struct PF_EffectCustomUISuite1 {
   // The drawing reference of a draw event's context.
   PF_Err (*PF_GetDrawingReference)(const PF_ContextH context, DRAWBOT_DrawRef* reference);
 };
+
+struct PF_WorldTransformSuite1 {
+  static constexpr const char* kName = kPFWorldTransformSuite;
+  static constexpr A_long kVersion = 1;
+  // Composites src_rect of src_world onto dst_world at (dest_x, dest_y) with comp_mode; the mask
+  // world may be null.
+  PF_Err (*transfer_rect)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags m_flags, PF_Field field,
+                          const PF_Rect* src_rect, const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
+                          const PF_MaskWorld* mask_world, A_long dest_x, A_long dest_y, PF_EffectWorld* dst_world);
+};

@@ -167,9 +167,7 @@ TextRect MeasureText(const TextDocument& doc) {
   cairo_text_extents(cr, doc.text.c_str(), &e);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  double origin = 0.0;
-  if (doc.justification == Justification::CENTER) origin = -e.x_advance / 2.0;
-  if (doc.justification == Justification::RIGHT) origin = -e.x_advance;
+  const double origin = doc.centered ? -e.x_advance / 2.0 : 0.0;
   r.left = origin + e.x_bearing;
   r.top = e.y_bearing;
   r.width = e.width;

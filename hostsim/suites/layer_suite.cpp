@@ -34,8 +34,12 @@ A_Err GetLayerFlags(AEGP_LayerH layer, AEGP_LayerFlags* flags) {
 A_Err GetLayerMaskedBounds(AEGP_LayerH layer, AEGP_LTimeMode time_mode, const A_Time* time, A_FloatRect* bounds) {
   return HostCall("AEGP_GetLayerMaskedBounds", [&]() -> A_Err {
     if (!layer || !time || !bounds || !ValidTimeMode(time_mode)) return A_Err_PARAMETER;
-    // Layers carry no masks here: the bounds are the layer's source frame.
+    // Without masks the bounds are the layer's source frame.
     const Layer& l = *AsLayer(layer);
+    if (l.maskBounds) {
+      *bounds = *l.maskBounds;
+      return A_Err_NONE;
+    }
     const Item* size = l.source ? l.source : l.parentComp;
     *bounds = A_FloatRect{0, 0, size ? double(size->width) : 0.0, size ? double(size->height) : 0.0};
     return A_Err_NONE;

@@ -7,6 +7,8 @@ class Host;
 
 void RegisterHandleSuite(Host& host);
 void RegisterANSISuite(Host& host);
+void RegisterWorldTransformSuite(Host& host);
+void RegisterIterateSuite(Host& host);
 void RegisterPFInterfaceSuite(Host& host);
 void RegisterLayerSuite(Host& host);
 void RegisterCompSuite(Host& host);
@@ -25,6 +27,8 @@ void RegisterMemorySuite(Host& host);
 inline void RegisterAllSuites(Host& host) {
   RegisterHandleSuite(host);
   RegisterANSISuite(host);
+  RegisterWorldTransformSuite(host);
+  RegisterIterateSuite(host);
   RegisterPFInterfaceSuite(host);
   RegisterLayerSuite(host);
   RegisterCompSuite(host);

@@ -1,5 +1,6 @@
 // "PF World Suite" 2: worlds of 8, 16 or 32 bits per channel with padded rows.
 #include "hostsim/suites/host_call.h"
+#include "hostsim/world.h"
 #include "hostsim/suites/register.h"
 #include "sdk/pf_suites.h"
 
@@ -25,7 +26,7 @@ PF_Err DisposeWorld(PF_ProgPtr, PF_EffectWorld* world) {
 PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* pixel_format) {
   return HostCall("PF_GetPixelFormat", [&]() -> A_Err {
     if (!world || !pixel_format) return PF_Err_BAD_CALLBACK_PARAM;
-    const PF_PixelFormat format = Host::Current().worlds().Format(*world);
+    const PF_PixelFormat format = PixelFormatOf(*world);
     if (format == PF_PixelFormat_INVALID) return PF_Err_BAD_CALLBACK_PARAM;
     *pixel_format = format;
     return PF_Err_NONE;

@@ -1,0 +1,63 @@
+#include "cli/gl_info.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "host/param_index.h"
+
+namespace numbrell_cli {
+namespace {
+
+constexpr ParamIndex kGLPopups[] = {PARAM_GPU_VENDOR,      PARAM_GPU_RENDERER,     PARAM_GL_VERSION,
+                                    PARAM_SHADER_VERSION, PARAM_MAX_TEXTURE_SIZE, PARAM_MAX_MULTISAMPLING};
+
+constexpr const char kUnderXvfb[] = "NUMBRELL_UNDER_XVFB";
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+// Replaces this process with the same command under a private X server; returns only on failure.
+void ExecUnderXvfb(char** argv) {
+  setenv(kUnderXvfb, "1", 1);
+  std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                             const_cast<char*>("-screen 0 1920x1080x24 -noreset")};
+  for (char** a = argv; *a; ++a) args.push_back(*a);
+  args.push_back(nullptr);
+  execvp("xvfb-run", args.data());
+}
+
+}  // namespace
+
+std::string GLInfoText(const hostsim::Host& host) {
+  std::string text;
+  for (ParamIndex p : kGLPopups) {
+    const hostsim::Stream& s = host.declaredParams().at(p);
+    text += std::string(s.def.name) + ": " + s.itemsText + "\n";
+  }
+  return text;
+}
+
+int RunGLInfo(char** argv) {
+  if (!HasDisplay() && !std::getenv(kUnderXvfb)) ExecUnderXvfb(argv);
+  if (!HasDisplay()) {
+    std::cerr << "numbrell: gl-info needs an X display for OpenGL. Set DISPLAY, or run it under a "
+                 "virtual one:\n  scripts/with-display build/numbrell gl-info\n";
+    return 1;
+  }
+  hostsim::Host host;
+  hostsim::Composition& comp = host.project().AddComposition("Comp 1", 1920, 1080, 30.0, 10.0);
+  host.ApplyEffect(comp.AddLayer("Counter", hostsim::LayerKind::SOLID));
+  if (PF_Err err = host.lastParamsSetupResult()) {
+    std::cerr << "numbrell: parameter set-up failed with error " << err << "\n";
+    return 1;
+  }
+  std::cout << GLInfoText(host);
+  return 0;
+}
+
+}  // namespace numbrell_cli

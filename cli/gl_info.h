@@ -1,0 +1,18 @@
+// `numbrell gl-info`: the GL information the effect recorded at global set-up, as its six
+// read-only popups show it.
+#pragma once
+
+#include <string>
+
+#include "hostsim/host.h"
+
+namespace numbrell_cli {
+
+// One "Name: text" line per popup, after the effect's global and parameter set-up.
+std::string GLInfoText(const hostsim::Host& host);
+
+// Runs the command; where no X display is set, starts a private Xvfb for itself (argv re-run
+// under xvfb-run) or, failing that, tells the user how to run it.
+int RunGLInfo(char** argv);
+
+}  // namespace numbrell_cli

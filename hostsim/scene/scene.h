@@ -1,0 +1,36 @@
+// Scene files: a composition, the effect's parameters by control name, keyframes, text keys and
+// the texture, read from JSON into the stand-in host's project.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hostsim/host.h"
+
+namespace hostsim {
+
+// A scene that cannot be loaded; the message names the file and the field.
+class SceneError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Scene {
+  Composition* comp = nullptr;
+  Layer* layer = nullptr;  // the layer carrying the effect
+  EffectInstance* instance = nullptr;
+  int firstFrame = 0, lastFrame = 0;  // the scene's own frame range
+  std::vector<std::string> warnings;  // values clamped to their controls' ranges
+};
+
+// Builds the scene in the host's project; throws SceneError. Relative paths are taken from the
+// scene file's folder.
+Scene LoadScene(Host& host, const std::string& path);
+Scene LoadSceneText(Host& host, const std::string& text, const std::string& name, const std::string& folder);
+
+// The control names a scene may use, with the group path, e.g. "Numbers/Separators/Width".
+std::vector<std::string> ControlPaths(const EffectInstance& instance);
+
+}  // namespace hostsim

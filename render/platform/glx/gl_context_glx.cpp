@@ -1,0 +1,221 @@
+// GL contexts on X (Linux): an unmapped window on the effect's own X connection stands in for the
+// hidden window, and the creation follows the Windows sequence step for step with its messages.
+#include <GL/glew.h>
+#include <GL/glxew.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "render/platform/gl_context.h"
+
+// GLEW turns this GLX 1.2 call into a pointer that is null before the first glewInit, but the
+// caller's context is captured before any; the library exports it directly.
+#undef glXGetCurrentDisplay
+extern "C" Display* glXGetCurrentDisplay(void);
+
+namespace {
+
+constexpr const char kWindowTitle[] = "OpenGL-using FBOs in AE";
+constexpr int kWindowSize = 50;
+
+// The 4.1 forward-compatible core list, then the 3.2 core list (same values as the WGL lists).
+constexpr int kDefaultAttributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 4, GLX_CONTEXT_MINOR_VERSION_ARB, 1,
+                                      GLX_CONTEXT_FLAGS_ARB, GLX_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB,
+                                      GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
+constexpr int kFallbackAttributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 2,
+                                       GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
+
+// The pixel format request: RGBA, double-buffered, 8 depth bits, no alpha, stencil or accumulation.
+int kVisualAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                           GLX_DEPTH_SIZE, 8, None};
+
+// A refused context request is an X error; the default handler would end the process.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    previous_ = XSetErrorHandler(&IgnoreXError);
+  }
+  ~XErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
+
+// What a creation has made so far; released when the creation gives up.
+struct Partial {
+  Display* display = nullptr;
+  Window window = 0;
+  Colormap colormap = 0;
+  XVisualInfo* visual = nullptr;
+  GLXContext temporary = nullptr;
+
+  ~Partial() {
+    if (visual) XFree(visual);
+    if (!display) return;
+    if (temporary) {
+      glXMakeCurrent(display, None, nullptr);
+      glXDestroyContext(display, temporary);
+    }
+    if (window) XDestroyWindow(display, window);
+    if (colormap) XFreeColormap(display, colormap);
+    XCloseDisplay(display);
+  }
+};
+
+bool OpenWindow(Partial& p) {
+  p.display = XOpenDisplay(nullptr);
+  if (!p.display) return false;
+  p.visual = glXChooseVisual(p.display, DefaultScreen(p.display), kVisualAttributes);
+  if (!p.visual) return false;
+  Window root = RootWindow(p.display, p.visual->screen);
+  p.colormap = XCreateColormap(p.display, root, p.visual->visual, AllocNone);
+  XSetWindowAttributes attributes{};
+  attributes.colormap = p.colormap;
+  attributes.border_pixel = 0;
+  p.window = XCreateWindow(p.display, root, 0, 0, kWindowSize, kWindowSize, 0, p.visual->depth, InputOutput,
+                           p.visual->visual, CWColormap | CWBorderPixel, &attributes);
+  if (!p.window) return false;
+  XStoreName(p.display, p.window, kWindowTitle);  // never mapped: it only carries the context
+  // Tells which process a hidden window belongs to when several share one display.
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(p.display, p.window, XInternAtom(p.display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  return true;
+}
+
+// glXCreateContextAttribsARB takes a frame-buffer configuration; use the one of the window's visual.
+GLXFBConfig ConfigOfVisual(Display* display, const XVisualInfo* visual) {
+  int count = 0;
+  GLXFBConfig* configs = glXGetFBConfigs(display, visual->screen, &count);
+  GLXFBConfig found = nullptr;
+  for (int i = 0; configs && i < count && !found; ++i) {
+    int id = 0;
+    if (glXGetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &id) == Success &&
+        static_cast<VisualID>(id) == visual->visualid)
+      found = configs[i];
+  }
+  if (configs) XFree(configs);
+  return found;
+}
+
+GLXContext CreateCoreContext(Display* display, GLXFBConfig config, GLXContext share, const int* attributes) {
+  if (!config) return nullptr;
+  XErrorTrap trap(display);
+  return glXCreateContextAttribsARB(display, config, share, True, attributes);
+}
+
+}  // namespace
+
+GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes) {
+  Partial p;
+  // Step 1 (the window class) has no counterpart on X.
+  if (!OpenWindow(p)) {
+    std::printf("Window Creation Failed\n");
+    return nullptr;
+  }
+  p.temporary = glXCreateContext(p.display, p.visual, nullptr, True);
+  if (!p.temporary) {
+    std::printf("Cannot create OPENGL Context.\n");
+    return nullptr;
+  }
+  if (!glXMakeCurrent(p.display, p.window, p.temporary)) {
+    std::printf("Cannot Make Temp Context Current.\n");
+    return nullptr;
+  }
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) {
+    std::printf("Glew isn't initialized.\n");
+    return nullptr;
+  }
+  if (!glXCreateContextAttribsARB) {
+    std::printf("WGL Create Context Attrib isn't supported.\n");
+    return nullptr;
+  }
+
+  GLXFBConfig config = ConfigOfVisual(p.display, p.visual);
+  GLXContext shareContext = share ? share->glContext : nullptr;
+  GLXContext context =
+      CreateCoreContext(p.display, config, shareContext, attributes ? attributes : kDefaultAttributes);
+  if (!context) context = CreateCoreContext(p.display, config, shareContext, kFallbackAttributes);
+
+  glXMakeCurrent(p.display, None, nullptr);
+  glXDestroyContext(p.display, p.temporary);
+  p.temporary = nullptr;
+  if (!context) {
+    std::printf("OpenGL 4.1/3.2 Ctx can't be initialized.\n");
+    return nullptr;
+  }
+
+  glXMakeCurrent(p.display, p.window, context);
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) {
+    std::printf("Core Profile Glew isn't initialized.\n");
+    glXMakeCurrent(p.display, None, nullptr);
+    glXDestroyContext(p.display, context);
+    return nullptr;
+  }
+  // The loader probes with calls a core context refuses; their error is not the caller's.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+
+  auto* record = new GLContextRecord;
+  record->window = p.window;
+  record->glContext = context;
+  record->deviceContext = {p.display, p.window};
+  record->ownsDisplay = true;
+  p.window = 0;
+  p.display = nullptr;  // the record keeps the connection, window and colormap
+  return record;
+}
+
+void DestroyGLContext(GLContextRecord* record) {
+  if (!record) return;
+  Display* display = record->deviceContext.display;
+  if (record->glContext) {
+    if (display) {
+      glXMakeCurrent(display, None, nullptr);
+      glXDestroyContext(display, record->glContext);
+    } else {
+      std::printf("GL Context Destruction Failed\n");
+    }
+    record->glContext = nullptr;
+  }
+  if (record->window && display) XDestroyWindow(display, record->window);
+  record->window = 0;
+  if (display && record->ownsDisplay) XCloseDisplay(display);  // frees the colormap with it
+  record->deviceContext = {};
+  record->ownsDisplay = false;
+}
+
+GLContextRecord* CaptureCurrentGLContext() {
+  auto* record = new GLContextRecord;
+  record->glContext = glXGetCurrentContext();
+  if (record->glContext) record->deviceContext = {glXGetCurrentDisplay(), glXGetCurrentDrawable()};
+  return record;
+}
+
+bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
+
+void MakeGLContextCurrent(const GLContextRecord* record) {
+  if (record && record->glContext) {
+    const NativeDeviceContext& dc = record->deviceContext;
+    if (!dc.display || !glXMakeCurrent(dc.display, dc.drawable, record->glContext))
+      std::printf("Cannot Set OpenGL Context\n");
+    return;
+  }
+  // Releasing needs the connection of whatever context is current; with none there is nothing to do.
+  if (Display* current = glXGetCurrentDisplay()) {
+    if (!glXMakeCurrent(current, None, nullptr)) std::printf("Cannot Set OpenGL Context\n");
+  }
+}

@@ -1,0 +1,170 @@
+// GL contexts on Windows: a hidden window of a registered class carries each context's device
+// context; a temporary legacy context loads the WGL entry points for the core-profile request.
+#include <windows.h>
+
+#include <GL/glew.h>
+#include <GL/wglew.h>
+
+#include <cstdio>
+
+#include "render/platform/gl_context.h"
+
+namespace {
+
+constexpr const char kWindowClassName[] = "ZT_NbrGL_OpenGL_Win_ClassALT";
+constexpr const char kWindowTitle[] = "OpenGL-using FBOs in AE";
+constexpr int kWindowSize = 50;
+
+constexpr int kDefaultAttributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, 4, WGL_CONTEXT_MINOR_VERSION_ARB, 1,
+                                      WGL_CONTEXT_FLAGS_ARB, WGL_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB,
+                                      WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
+constexpr int kFallbackAttributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 2,
+                                       WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
+
+bool RegisterWindowClass() {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.cbClsExtra = 0;
+  windowClass.cbWndExtra = 0;
+  windowClass.hInstance = nullptr;
+  windowClass.hIcon = nullptr;
+  windowClass.hIconSm = nullptr;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszMenuName = nullptr;
+  windowClass.lpszClassName = kWindowClassName;
+  // Every context registers the class; one that is already there is fine.
+  return RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+PIXELFORMATDESCRIPTOR PixelFormatRequest() {
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);  // 40
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  pfd.cDepthBits = 8;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  return pfd;
+}
+
+}  // namespace
+
+GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes) {
+  if (!RegisterWindowClass()) {
+    std::printf("Can't Register Window Class\n");
+    return nullptr;
+  }
+  HWND window = CreateWindowExA(0, kWindowClassName, kWindowTitle, 0, 0, 0, kWindowSize, kWindowSize, nullptr,
+                                nullptr, nullptr, nullptr);
+  if (!window) {
+    std::printf("Window Creation Failed\n");
+    return nullptr;
+  }
+  HDC deviceContext = GetDC(window);
+  if (!deviceContext) {
+    std::printf("Cannot create Drawing Context.\n");
+    DestroyWindow(window);
+    return nullptr;
+  }
+  const PIXELFORMATDESCRIPTOR pfd = PixelFormatRequest();
+  int pixelFormat = ChoosePixelFormat(deviceContext, &pfd);
+  SetPixelFormat(deviceContext, pixelFormat, &pfd);
+
+  // What this creation made, released when it gives up.
+  auto giveUp = [&](HGLRC temporary) {
+    if (temporary) {
+      wglMakeCurrent(nullptr, nullptr);
+      wglDeleteContext(temporary);
+    }
+    ReleaseDC(window, deviceContext);
+    DestroyWindow(window);
+    return static_cast<GLContextRecord*>(nullptr);
+  };
+
+  HGLRC temporary = wglCreateContext(deviceContext);
+  if (!temporary) {
+    std::printf("Cannot create OPENGL Context.\n");
+    return giveUp(nullptr);
+  }
+  if (!wglMakeCurrent(deviceContext, temporary)) {
+    std::printf("Cannot Make Temp Context Current.\n");
+    return giveUp(temporary);
+  }
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) {
+    std::printf("Glew isn't initialized.\n");
+    return giveUp(temporary);
+  }
+  if (!wglCreateContextAttribsARB) {
+    std::printf("WGL Create Context Attrib isn't supported.\n");
+    return giveUp(temporary);
+  }
+
+  auto* record = new GLContextRecord;
+  record->window = window;
+  record->deviceContext = deviceContext;
+  HGLRC shareContext = share ? share->glContext : nullptr;
+  record->glContext =
+      wglCreateContextAttribsARB(deviceContext, shareContext, attributes ? attributes : kDefaultAttributes);
+  if (!record->glContext) record->glContext = wglCreateContextAttribsARB(deviceContext, shareContext, kFallbackAttributes);
+
+  wglMakeCurrent(nullptr, nullptr);
+  wglDeleteContext(temporary);
+  if (!record->glContext) {
+    delete record;
+    std::printf("OpenGL 4.1/3.2 Ctx can't be initialized.\n");
+    return giveUp(nullptr);
+  }
+
+  wglMakeCurrent(deviceContext, record->glContext);
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) {
+    std::printf("Core Profile Glew isn't initialized.\n");
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(record->glContext);
+    delete record;
+    return giveUp(nullptr);
+  }
+  // The loader probes with calls a core context refuses; their error is not the caller's.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  return record;
+}
+
+void DestroyGLContext(GLContextRecord* record) {
+  if (!record) return;
+  if (record->glContext) {
+    wglMakeCurrent(nullptr, nullptr);
+    if (!wglDeleteContext(record->glContext)) std::printf("GL Context Destruction Failed\n");
+    record->glContext = nullptr;
+  }
+  if (record->deviceContext) {
+    ReleaseDC(record->window, record->deviceContext);
+    record->deviceContext = nullptr;
+  }
+  if (record->window) {
+    DestroyWindow(record->window);
+    record->window = nullptr;
+  }
+  // Fails while another context's window still uses the class, which creation accepts.
+  UnregisterClassA(kWindowClassName, nullptr);
+}
+
+GLContextRecord* CaptureCurrentGLContext() {
+  auto* record = new GLContextRecord;
+  record->glContext = wglGetCurrentContext();
+  record->deviceContext = wglGetCurrentDC();
+  return record;
+}
+
+bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
+
+void MakeGLContextCurrent(const GLContextRecord* record) {
+  BOOL made = (record && record->glContext) ? wglMakeCurrent(record->deviceContext, record->glContext)
+                                            : wglMakeCurrent(nullptr, nullptr);
+  if (!made) std::printf("Cannot Set OpenGL Context\n");
+}

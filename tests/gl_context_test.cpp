@@ -1,0 +1,153 @@
+// The effect's own GL contexts on X: creation, the fallback to 3.2, no display, make-current.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "host/global_data.h"
+#include "host_fixture.h"
+#include "render/platform/gl_context.h"
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (hadOld_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+void* CurrentContext() {
+  std::unique_ptr<GLContextRecord> current(CaptureCurrentGLContext());
+  return current->glContext;
+}
+
+struct ContextDeleter {
+  void operator()(GLContextRecord* r) const {
+    DestroyGLContext(r);
+    delete r;
+  }
+};
+using OwnedContext = std::unique_ptr<GLContextRecord, ContextDeleter>;
+
+TEST(GLContext, CreatesACurrentCoreContextAndASecondBesideIt) {
+  testing::internal::CaptureStdout();
+  OwnedContext first(CreateGLContext(nullptr, nullptr));
+  ASSERT_TRUE(IsGLContextValid(first.get()));
+  EXPECT_EQ(CurrentContext(), first->glContext);
+  EXPECT_NE(first->window, 0u);
+  const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  EXPECT_GE(version, "4.1") << version;
+  GLint profile = 0;
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "set-up leaves no GL error behind";
+
+  OwnedContext second(CreateGLContext(nullptr, nullptr));
+  ASSERT_TRUE(IsGLContextValid(second.get()));
+  EXPECT_NE(second->glContext, first->glContext);
+  EXPECT_EQ(CurrentContext(), second->glContext);
+
+  MakeGLContextCurrent(first.get());
+  EXPECT_EQ(CurrentContext(), first->glContext);
+  MakeGLContextCurrent(nullptr);
+  EXPECT_EQ(CurrentContext(), nullptr);
+  MakeGLContextCurrent(nullptr);  // nothing current: nothing to do
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(GLContext, DestroyEmptiesTheRecordAndASecondDestroyDoesNothing) {
+  GLContextRecord* record = CreateGLContext(nullptr, nullptr);
+  ASSERT_NE(record, nullptr);
+  DestroyGLContext(record);
+  EXPECT_EQ(record->window, 0u);
+  EXPECT_EQ(record->glContext, nullptr);
+  EXPECT_FALSE(record->deviceContext);
+  EXPECT_FALSE(IsGLContextValid(record));
+  EXPECT_EQ(CurrentContext(), nullptr);
+  testing::internal::CaptureStdout();
+  DestroyGLContext(record);
+  DestroyGLContext(nullptr);
+  MakeGLContextCurrent(record);  // an empty record makes no context current
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  delete record;
+  EXPECT_FALSE(IsGLContextValid(nullptr));
+}
+
+TEST(GLContext, CallerAttributesAreTriedFirst) {
+  const int attributes[] = {0x2091, 3, 0x2092, 3, 0x9126, 1, 0};  // 3.3 core
+  OwnedContext context(CreateGLContext(nullptr, attributes));
+  ASSERT_TRUE(IsGLContextValid(context.get()));
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  EXPECT_GE(major * 10 + minor, 33);
+}
+
+TEST(GLContext, WithoutADisplayCreationFailsWithItsMessage) {
+  ScopedEnv noDisplay("DISPLAY", nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CreateGLContext(nullptr, nullptr), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Window Creation Failed\n");
+}
+
+// Run in a child process whose driver offers only GL 3.2 and GLSL 1.50; the driver reads its
+// environment when it loads. (This Mesa keeps GLSL 4.50 under a 3.2 override unless told otherwise,
+// and its shader cache would answer a compile it has seen succeed before.)
+using GLFallbackChild = HostFixture;
+
+TEST_F(GLFallbackChild, GlobalSetUpWithA32Driver) {
+  if (!std::getenv("NUMBRELL_FALLBACK_CHILD")) GTEST_SKIP() << "runs as the child of GLFallback";
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  const GlobalData* data = PeekGlobalData(host->globalData());
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data->contextRecord, nullptr);
+  EXPECT_EQ(std::string(data->glVersion).substr(0, 4), "3.2 ") << data->glVersion;
+  for (std::uint32_t name : data->programs.names) EXPECT_EQ(name, 0u);
+}
+
+TEST(GLFallback, A32DriverGivesA32ContextWhoseShadersFailToCompile) {
+  const std::string command =
+      "MESA_GL_VERSION_OVERRIDE=3.2 MESA_GLSL_VERSION_OVERRIDE=150 MESA_SHADER_CACHE_DISABLE=1 "
+      "NUMBRELL_FALLBACK_CHILD=1 /proc/" + std::to_string(getpid()) +
+      "/exe --gtest_filter=GLFallbackChild.GlobalSetUpWithA32Driver 2>&1";
+  FILE* child = popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr);
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, child)) out.append(buf, n);
+  const int status = pclose(child);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+  EXPECT_EQ(out.find("OpenGL 4.1/3.2 Ctx can't be initialized."), std::string::npos) << out;
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  // Every source asks for GLSL 330, which a 3.2 context does not have: each program of the ten
+  // reports its two shaders and then fails to link.
+  EXPECT_EQ(count("Compile Shader Failed - "), 20) << out;
+  EXPECT_EQ(count("Link Program Failed - "), 10) << out;
+}
+
+}  // namespace

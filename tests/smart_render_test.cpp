@@ -1,0 +1,136 @@
+// Smart render through the stand-in host: checkouts, the cleared output, the warnings and errors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "host/param_index.h"
+#include "hostsim/host.h"
+
+namespace {
+
+using hostsim::FrameRequest;
+using hostsim::FrameResult;
+
+class SmartRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<hostsim::Host>();
+    comp = &host->project().AddComposition("Comp 1", 480, 270, 30.0, 10.0);
+    hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture", 1000, 1000, 30.0, 10.0);
+    texture = &comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &tex);
+    layer = &comp->AddLayer("Counter", hostsim::LayerKind::SOLID);
+    instance = &host->ApplyEffect(*layer);
+  }
+  void Set(int index, double value) { instance->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(value); }
+
+  static bool Clear(const hostsim::World& w) {
+    for (int y = 0; y < w->height; ++y)
+      for (int x = 0; x < w->width; ++x)
+        if (w.Pixel(x, y).alpha != 0) return false;
+    return true;
+  }
+
+  std::unique_ptr<hostsim::Host> host;
+  hostsim::Composition* comp = nullptr;
+  hostsim::Layer* texture = nullptr;
+  hostsim::Layer* layer = nullptr;
+  hostsim::EffectInstance* instance = nullptr;
+};
+
+TEST_F(SmartRender, WithoutPreRenderDataReturnsZeroAndTouchesNothing) {
+  FrameRequest request;
+  request.dropPreRenderData = true;
+  const FrameResult r = host->RenderFrame(*instance, request);
+  EXPECT_EQ(r.renderErr, 0);
+  EXPECT_EQ(r.pixelCheckouts, 0);
+  EXPECT_FALSE(r.output) << "the output was not even checked out";
+}
+
+TEST_F(SmartRender, WithoutTextureHandsTheInputBackAndWarnsUnlessSilenced) {
+  Set(PARAM_MODE, MODE_TEXT);
+  for (bool silence : {false, true}) {
+    SCOPED_TRACE(silence ? "silenced" : "warnings on");
+    Set(PARAM_SILENCE_WARNINGS, silence);
+    for (int bpc : {8, 32}) {
+      FrameRequest request;
+      request.bpc = bpc;
+      const FrameResult r = host->RenderFrame(*instance, request);
+      EXPECT_EQ(r.renderErr, 0);
+      EXPECT_EQ(r.pixelCheckouts, 1);
+      EXPECT_EQ(r.pixelCheckins, 1) << "the input is checked in at once";
+      ASSERT_TRUE(r.output);
+      EXPECT_EQ(r.output->width, 480);
+      EXPECT_EQ(Clear(r.output), silence);
+      if (!silence) {
+        EXPECT_NEAR(r.output.Pixel(400, 200).alpha, 0.75f, 1.f / 255) << "the darkened frame";
+      }
+    }
+  }
+  EXPECT_EQ(host->worlds().Live(), 0u);
+}
+
+TEST_F(SmartRender, APassThatCannotRunLeavesTheFrameClearedAndNoErrorReachesTheHost) {
+  Set(PARAM_MODE, MODE_NUMBERS);
+  Set(PARAM_SOURCE_TEXTURE, texture->id);
+  const FrameResult r = host->RenderFrame(*instance, {});
+  EXPECT_EQ(r.renderErr, 0);
+  ASSERT_TRUE(r.output);
+  EXPECT_TRUE(Clear(r.output));
+  EXPECT_EQ(r.pixelCheckouts, 1);
+  EXPECT_EQ(r.pixelCheckins, 0) << "the texture is not checked in by the effect";
+}
+
+TEST_F(SmartRender, TextModeWithoutCharactersShowsOnlyTheWarnings) {
+  Set(PARAM_MODE, MODE_TEXT);
+  Set(PARAM_SOURCE_TEXTURE, texture->id);
+  for (int i = PARAM_INCLUDE_NUMBERS; i <= PARAM_INCLUDE_SYMBOLS; ++i)
+    if (instance->streams[static_cast<size_t>(i)].def.param_type == PF_Param_CHECKBOX) Set(i, 0);
+  layer->AddMarker(0, u"AB");
+  const FrameResult r = host->RenderFrame(*instance, {});
+  EXPECT_EQ(r.renderErr, 0);
+  ASSERT_TRUE(r.output);
+  EXPECT_NEAR(r.output.Pixel(470, 260).alpha, 0.75f, 1.f / 255);
+}
+
+TEST_F(SmartRender, HostErrorsSkipThePassAndTheWarnings) {
+  struct Case {
+    const char* call;
+    bool outputObtained;
+  } cases[] = {{"checkout_layer_pixels", false}, {"checkin_layer_pixels", false}, {"checkout_output", false},
+               {"PF_GetPixelFormat", true}};
+  Set(PARAM_MODE, MODE_TEXT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    host->faults().Clear();
+    host->faults().Fail(c.call, 7);
+    const FrameResult r = host->RenderFrame(*instance, {});
+    EXPECT_EQ(r.renderErr, 7);
+    EXPECT_EQ(static_cast<bool>(r.output), c.outputObtained);
+    if (r.output) {
+      EXPECT_TRUE(Clear(r.output)) << "cleared, and no warnings drawn";
+    }
+  }
+}
+
+TEST_F(SmartRender, RendersFromSeveralHostThreadsAlike) {
+  Set(PARAM_MODE, MODE_TEXT);
+  const FrameResult single = host->RenderFrame(*instance, {});
+  ASSERT_TRUE(single.output);
+  std::vector<FrameRequest> requests(12);
+  for (size_t i = 0; i < requests.size(); ++i) requests[i].frame = static_cast<double>(i);
+  std::mutex mutex;
+  int same = 0, done = 0;
+  host->RenderFrames(*instance, requests, 4, [&](size_t, FrameResult& r) {
+    const bool equal = r.renderErr == 0 && r.output && r.output->height == single.output->height &&
+                       std::memcmp(r.output->data, single.output->data,
+                                   static_cast<size_t>(r.output->rowbytes) * static_cast<size_t>(r.output->height)) == 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    same += equal;
+    ++done;
+  });
+  EXPECT_EQ(done, 12);
+  EXPECT_EQ(same, 12);
+}
+
+}  // namespace
