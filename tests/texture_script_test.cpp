@@ -7,7 +7,7 @@
 
 #include "host/process_objects.h"
 #include "host_fixture.h"
-#include "hostsim/scripting/binding.h"
+#include "hostsim/render/layer_render.h"
 #include "hostsim/scripting/script_engine.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(TextureScripts, EveryCharacterFitsItsCellAtTheCommonScale) {
   for (size_t i = 0; i + 1 < texture->layers.size(); ++i) {
     const hostsim::Layer& cell = *texture->layers[i];
     const double s = cell.transform.scaleX / 100.0;
-    const auto r = hostsim::scripting::MeasureText(cell.textDocument);
+    const auto r = hostsim::MeasureText(cell.textDocument);
     // The box in composition pixels, relative to the cell's centre.
     const double top = s * (r.top - cell.transform.anchorY), bottom = top + s * r.height;
     const double left = s * r.left, right = left + s * r.width;

@@ -1,5 +1,6 @@
 // Layers and a composition's layer collection (comp.layers).
 #include "hostsim/host.h"
+#include "hostsim/render/layer_render.h"
 #include "hostsim/scripting/binding.h"
 
 namespace hostsim::scripting {
@@ -175,7 +176,8 @@ duk_ret_t Source(duk_context* ctx) {
 
 duk_ret_t SourceRectAtTime(duk_context* ctx) {
   Layer& layer = ThisLayer(ctx);
-  TextRect r;
+  // The same measure the host draws text layers with.
+  TextBox r;
   if (layer.kind == LayerKind::TEXT) {
     r = MeasureText(layer.textDocument);
   } else if (layer.source) {
