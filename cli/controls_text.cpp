@@ -1,7 +1,9 @@
 #include "cli/controls_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace numbrell_cli {
 namespace {
@@ -47,18 +49,50 @@ std::string Describe(const hostsim::Stream& s) {
   }
 }
 
+// The control's current value, as the panel shows it; empty for controls without one.
+std::string CurrentValue(const hostsim::EffectInstance& instance, const hostsim::Stream& s) {
+  const double v = s.value.one();
+  switch (s.def.param_type) {
+    case PF_Param_FLOAT_SLIDER:
+    case PF_Param_SLIDER:
+      return s.keyframes.empty() ? Num(v) : Num(v) + " (keyframed)";
+    case PF_Param_POPUP: {
+      std::istringstream items(s.itemsText);
+      std::string item;
+      for (int n = 1; std::getline(items, item, '|'); ++n)
+        if (n == static_cast<int>(v)) return "\"" + item + "\"";
+      return Num(v);
+    }
+    case PF_Param_CHECKBOX:
+      return v != 0 ? "on" : "off";
+    case PF_Param_LAYER: {
+      const hostsim::Layer* chosen =
+          instance.layer && instance.layer->parentComp ? instance.layer->parentComp->FindLayer(static_cast<A_long>(v)) : nullptr;
+      return chosen ? "\"" + chosen->name + "\"" : "none";
+    }
+    default:
+      return "";
+  }
+}
+
 }  // namespace
 
 std::string ControlsText(const hostsim::EffectInstance& instance) {
   std::ostringstream out;
   int depth = 0;
+  // Whether each open group is hidden; a hidden group hides all it holds.
+  std::vector<bool> hiddenGroups;
   for (size_t i = 1; i < instance.streams.size(); ++i) {
     const hostsim::Stream& s = instance.streams[i];
     const PF_ParamDef& d = s.def;
     if (d.param_type == PF_Param_GROUP_END) {
       if (depth > 0) --depth;
+      if (!hiddenGroups.empty()) hiddenGroups.pop_back();
       continue;
     }
+    const bool hidden = (s.dynamicFlags & AEGP_DynStreamFlag_HIDDEN) ||
+                        std::find(hiddenGroups.begin(), hiddenGroups.end(), true) != hiddenGroups.end();
+    if (d.param_type == PF_Param_GROUP_START) hiddenGroups.push_back(hidden);
     std::string line(static_cast<size_t>(depth) * 2, ' ');
     std::string name = d.name;
     if (d.param_type == PF_Param_GROUP_START) {
@@ -73,9 +107,10 @@ std::string ControlsText(const hostsim::EffectInstance& instance) {
       ++depth;
     } else {
       line += (name.empty() ? "(unnamed)" : name) + "  " + Describe(s);
+      if (const std::string value = CurrentValue(instance, s); !value.empty()) line += "  = " + value;
     }
     if (d.ui_flags & PF_PUI_DISABLED) line += "  [disabled]";
-    if (s.dynamicFlags & AEGP_DynStreamFlag_HIDDEN) line += "  [hidden]";
+    if (hidden) line += "  [hidden]";
     out << line << "\n";
   }
   return out.str();

@@ -1,4 +1,5 @@
-// The effect-controls panel as text, one line per control.
+// The effect-controls panel as text, one line per control, with its hidden and disabled marks
+// (a control in a hidden group is hidden too).
 #pragma once
 
 #include <string>

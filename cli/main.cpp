@@ -9,6 +9,7 @@
 #include "cli/render_command.h"
 #include "cli/gl_info.h"
 #include "hostsim/host.h"
+#include "hostsim/scene/scene.h"
 
 namespace {
 
@@ -23,16 +24,22 @@ int RunAbout() {
   return 0;
 }
 
-int RunControls() {
+// The panel as the host shows it for the scene, after the effect's controls update.
+int RunControls(const std::string& scenePath) {
   hostsim::Host host;
-  hostsim::Composition& comp = host.project().AddComposition("Comp 1", 1920, 1080, 30.0, 10.0);
-  hostsim::Layer& layer = comp.AddLayer("Counter", hostsim::LayerKind::SOLID);
-  hostsim::EffectInstance& instance = host.ApplyEffect(layer);
-  if (PF_Err err = host.lastParamsSetupResult()) {
-    std::cerr << "numbrell: parameter set-up failed with error " << err << "\n";
+  hostsim::Scene scene;
+  try {
+    scene = hostsim::LoadScene(host, scenePath.empty() ? numbrell_cli::DefaultScenePath() : scenePath);
+  } catch (const hostsim::SceneError& e) {
+    std::cerr << "numbrell: " << e.what() << "\n";
     return 1;
   }
-  std::cout << numbrell_cli::ControlsText(instance);
+  for (const std::string& w : scene.warnings) std::cerr << "numbrell: warning: " << w << "\n";
+  if (PF_Err err = host.UpdateParamsUI(*scene.instance)) {
+    std::cerr << "numbrell: the effect's controls update failed with error " << err << "\n";
+    return 1;
+  }
+  std::cout << numbrell_cli::ControlsText(*scene.instance);
   return 0;
 }
 
@@ -42,7 +49,9 @@ int main(int argc, char** argv) {
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
-  CLI::App* controls = app.add_subcommand("controls", "Print the effect-controls panel");
+  CLI::App* controls = app.add_subcommand("controls", "Print the effect-controls panel for a scene");
+  std::string controlsScene;
+  controls->add_option("scene", controlsScene, "Scene file (default: examples/default.json)");
   numbrell_cli::RenderOptions renderOptions;
   CLI::App* render = app.add_subcommand("render", "Render a scene's frames to PNG files and contact.png");
   render->add_option("scene", renderOptions.scene, "Scene file (default: examples/default.json)");
@@ -66,7 +75,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (*about) return RunAbout();
-    if (*controls) return RunControls();
+    if (*controls) return RunControls(controlsScene);
     if (*render) return numbrell_cli::RunRender(renderOptions);
     if (*texture) return numbrell_cli::RunTexture(texturePath, glyphs);
     if (*glInfo) return numbrell_cli::RunGLInfo(argv);

@@ -34,7 +34,7 @@ PF_Err CheckoutParamCallback(PF_ProgPtr effect_ref, A_long index, A_long what_ti
   if (!instance || !param || index < 0 || index >= static_cast<A_long>(instance->streams.size()))
     return PF_Err_BAD_CALLBACK_PARAM;
   *param = ParamArray::ParamDefAt(instance->streams[static_cast<size_t>(index)],
-                                  HostTime{what_time, time_step, time_scale});
+                                  HostTime{what_time, time_step, time_scale}, instance->layer);
   return PF_Err_NONE;
 }
 
@@ -353,14 +353,23 @@ ParamArray::ParamArray(const EffectInstance& instance, const HostTime& time) {
   defs_.resize(instance.streams.size());
   pointers_.resize(instance.streams.size());
   for (size_t i = 0; i < instance.streams.size(); ++i) {
-    defs_[i] = ParamDefAt(instance.streams[i], time);
+    defs_[i] = ParamDefAt(instance.streams[i], time, instance.layer);
     pointers_[i] = &defs_[i];
   }
 }
 
-PF_ParamDef ParamArray::ParamDefAt(const Stream& s, const HostTime& time) {
+PF_ParamDef ParamArray::ParamDefAt(const Stream& s, const HostTime& time, const Layer* layer) {
   PF_ParamDef d = s.def;
-  const StreamValue value = s.ValueAt(time.Seconds());
+  StreamValue value = s.ValueAt(time.Seconds());
+  if (s.expressionEnabled && !s.expression.empty() && layer) {
+    // The host evaluates the expression whenever the parameter is read; a failing one leaves the value.
+    double result = 0;
+    std::string error;
+    if (Host::Current().scripting().Evaluate(s.expression, *layer, time.Seconds(), &result, &error))
+      value = StreamValue::One(result);
+    else
+      Host::Current().Warn("expression on \"" + std::string(s.def.name) + "\": " + error);
+  }
   const double x = value.v[0];
   switch (d.param_type) {
     case PF_Param_POPUP:

@@ -84,8 +84,9 @@ class ParamArray {
   ParamArray(const EffectInstance& instance, const HostTime& time);
   PF_ParamDef** data() { return pointers_.data(); }
   PF_ParamDef& operator[](int index) { return defs_[static_cast<size_t>(index)]; }
-  // One parameter's definition with its value at a time (keyframes interpolated).
-  static PF_ParamDef ParamDefAt(const Stream& stream, const HostTime& time);
+  // One parameter's definition with its value at a time (keyframes interpolated, and an enabled
+  // expression evaluated on the effect's layer when one is given).
+  static PF_ParamDef ParamDefAt(const Stream& stream, const HostTime& time, const Layer* layer = nullptr);
 
  private:
   std::vector<PF_ParamDef> defs_;

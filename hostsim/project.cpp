@@ -92,17 +92,19 @@ namespace {
 
 // A layer's mapping from its own pixels to the composition's, per axis: x -> a x + b.
 struct Affine {
-  std::array<double, 3> a{1, 1, 1}, b{0, 0, 0};
+  double a[2] = {1, 1}, b[2] = {0, 0};
 };
 
 Affine WorldOf(const Layer* layer) {
   if (!layer) return {};
-  Affine p = WorldOf(layer->parent);
+  const Affine p = WorldOf(layer->parent);
+  const LayerTransform& t = layer->transform;
+  const double scale[2] = {t.scaleX / 100.0, t.scaleY / 100.0};
+  const double position[2] = {t.positionX, t.positionY}, anchor[2] = {t.anchorX, t.anchorY};
   Affine w;
-  for (size_t i = 0; i < 3; ++i) {
-    const double s = layer->scale[i] / 100.0;
-    w.a[i] = p.a[i] * s;
-    w.b[i] = p.a[i] * (layer->position[i] - s * layer->anchor[i]) + p.b[i];
+  for (int i = 0; i < 2; ++i) {
+    w.a[i] = p.a[i] * scale[i];
+    w.b[i] = p.a[i] * (position[i] - scale[i] * anchor[i]) + p.b[i];
   }
   return w;
 }
@@ -119,10 +121,14 @@ int Layer::Index() const {
 void Composition::SetParent(Layer& layer, Layer* newParent) {
   const Affine w = WorldOf(&layer);
   const Affine p = WorldOf(newParent);
-  for (size_t i = 0; i < 3; ++i) {
+  LayerTransform& t = layer.transform;
+  double* position[2] = {&t.positionX, &t.positionY};
+  double* scale[2] = {&t.scaleX, &t.scaleY};
+  const double anchor[2] = {t.anchorX, t.anchorY};
+  for (int i = 0; i < 2; ++i) {
     if (p.a[i] == 0.0) continue;  // a parent scaled to nothing cannot carry the layer's place
-    layer.position[i] = (w.a[i] * layer.anchor[i] + w.b[i] - p.b[i]) / p.a[i];
-    layer.scale[i] = w.a[i] / p.a[i] * 100.0;
+    *position[i] = (w.a[i] * anchor[i] + w.b[i] - p.b[i]) / p.a[i];
+    *scale[i] = w.a[i] / p.a[i] * 100.0;
   }
   layer.parent = newParent;
 }

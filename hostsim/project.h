@@ -78,16 +78,6 @@ struct EffectInstance {
   bool selected = false;        // selected in the timeline (scripts read selectedProperties)
 };
 
-// A text layer's document: one line drawn with its baseline at the layer origin.
-enum class Justification { LEFT, RIGHT, CENTER };
-struct TextDocument {
-  std::string text;  // UTF-8
-  std::string font = "ArialMT";
-  double fontSize = 36.0;
-  std::array<double, 3> fillColor{1.0, 1.0, 1.0};
-  Justification justification = Justification::LEFT;
-};
-
 // A keyframed value of a layer (camera zoom); scripts change it by value or by key.
 struct LayerProperty {
   std::vector<double> value;
@@ -105,6 +95,23 @@ struct Item {
   A_long width = 0, height = 0;
 };
 
+// Where a layer sits in its composition: comp point = position + scale / 100 * (layer point - anchor).
+struct LayerTransform {
+  double anchorX = 0, anchorY = 0;
+  double positionX = 0, positionY = 0;
+  double scaleX = 100, scaleY = 100;  // percent
+  double opacity = 100;               // percent
+};
+
+// A text layer's document: one line drawn with its baseline at the layer origin.
+struct TextDocument {
+  std::string text;  // UTF-8
+  std::string font = "ArialMT";
+  double fontSize = 100;
+  std::array<double, 3> fillColor{1, 1, 1};  // red, green, blue in 0 .. 1
+  bool centered = true;                      // centre justification; else left
+};
+
 struct Layer {
   A_long id = 0;  // unique within its composition
   std::string name;
@@ -113,16 +120,11 @@ struct Layer {
   Item* source = nullptr;  // the item an AV layer shows
   AEGP_LayerFlags flags = AEGP_LayerFlag_VIDEO_ACTIVE;
   std::vector<std::unique_ptr<EffectInstance>> effects;
+  LayerTransform transform;
+  TextDocument textDocument;  // text layers only
   bool selected = false;
-  Layer* parent = nullptr;  // same composition
-  // Where the layer sits in its composition: comp point = position + scale / 100 * (layer point - anchor).
-  // Pixels and percent; three components also on 2D layers.
-  std::array<double, 3> anchor{0, 0, 0};
-  std::array<double, 3> position{0, 0, 0};
-  std::array<double, 3> scale{100, 100, 100};
-  double opacity = 100;  // percent
-  TextDocument text;     // text layers
-  LayerProperty zoom;    // camera layers
+  Layer* parent = nullptr;  // same composition; transform is then relative to the parent's layer space
+  LayerProperty zoom;       // camera layers
 
   int Index() const;  // 1-based place in its composition, top first
   std::vector<Marker> markers;  // in time order
@@ -169,7 +171,7 @@ struct Project {
   Composition& AddComposition(const std::string& name, A_long width, A_long height, double frameRate,
                               double duration);
   Item* FindItem(A_long id) const;
-  Solid& AddSolid(const std::string& name, A_long width, A_long height, std::array<double, 3> color = {1, 1, 1});
+  Solid& AddSolid(const std::string& name, A_long width, A_long height, std::array<double, 3> color);
   // Reads the PNG's size; throws std::runtime_error when the file cannot be read.
   Footage& AddFootage(const std::string& name, const std::string& path);
   void RemoveItem(A_long id);

@@ -50,7 +50,6 @@ TEST_F(HostRender, ArialMTResolvesToAMetricCompatibleSans) {
   EXPECT_EQ(hostsim::FontFamilyFor("Arial-BoldMT"), "Arial");
   hostsim::TextDocument doc;
   doc.text = "0";
-  doc.fontSize = 100;
   // Arial's digits advance 0.556 em; a different sans face would not.
   EXPECT_NEAR(hostsim::MeasureText(doc).advance, 55.6, 0.05);
 }
@@ -94,7 +93,7 @@ TEST_F(HostRender, TextureCompositionPutsEachCharacterInsideItsCell) {
                                                                hostsim::TextTextureCharacters(), 10, 10, 30, 10);
   ASSERT_EQ(tex.width, 1000);
   ASSERT_EQ(tex.height, 1000);
-  const double scale = tex.layers.front()->scale[0];
+  const double scale = tex.layers.front()->transform.scaleX;
   EXPECT_LT(scale, 100);
   EXPECT_GT(scale, 50);
   EXPECT_TRUE(tex.layers.back()->flags & AEGP_LayerFlag_GUIDE_LAYER) << "the grid guide is at the bottom";

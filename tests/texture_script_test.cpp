@@ -7,7 +7,7 @@
 
 #include "host/process_objects.h"
 #include "host_fixture.h"
-#include "hostsim/scripting/binding.h"
+#include "hostsim/render/layer_render.h"
 #include "hostsim/scripting/script_engine.h"
 
 namespace {
@@ -79,26 +79,26 @@ TEST_F(TextureScripts, TextScriptBuildsTheGridAndSetsTheLayerParameter) {
       u"0123456789.,: -$\u00A2\u20AC\u00A5%ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz`~!@#?^&*()/"
       u"_=+[{]};\u2018\u201C\u2019\u201D'\"<>";
   ASSERT_EQ(expected.size(), 100u);
-  const double scale = texture->layers[0]->scale[0];
+  const double scale = texture->layers[0]->transform.scaleX;
   EXPECT_GT(scale, 10.0);
   EXPECT_LE(scale, 100.0);
   for (int k = 0; k < 100; ++k) {
     // Layers were added on top, so the first cell is the lowest text layer.
     const hostsim::Layer& cell = *texture->layers[static_cast<size_t>(99 - k)];
     ASSERT_EQ(cell.kind, hostsim::LayerKind::TEXT);
-    EXPECT_EQ(cell.position[0], 100 * (k / 10) + 50) << k;
-    EXPECT_EQ(cell.position[1], 100 * (k % 10) + 50) << k;
-    EXPECT_EQ(cell.scale[0], scale);
-    EXPECT_EQ(cell.scale[1], scale);
-    EXPECT_EQ(cell.text.font, "ArialMT");
-    EXPECT_EQ(cell.text.fontSize, 100);
-    EXPECT_EQ(cell.text.justification, hostsim::Justification::CENTER);
+    EXPECT_EQ(cell.transform.positionX, 100 * (k / 10) + 50) << k;
+    EXPECT_EQ(cell.transform.positionY, 100 * (k % 10) + 50) << k;
+    EXPECT_EQ(cell.transform.scaleX, scale);
+    EXPECT_EQ(cell.transform.scaleY, scale);
+    EXPECT_EQ(cell.textDocument.font, "ArialMT");
+    EXPECT_EQ(cell.textDocument.fontSize, 100);
+    EXPECT_TRUE(cell.textDocument.centered);
     std::u16string ch;
-    for (size_t i = 0; i < cell.text.text.size();) {  // UTF-8 to UTF-16 for the BMP
-      unsigned char c = static_cast<unsigned char>(cell.text.text[i]);
+    for (size_t i = 0; i < cell.textDocument.text.size();) {  // UTF-8 to UTF-16 for the BMP
+      unsigned char c = static_cast<unsigned char>(cell.textDocument.text[i]);
       if (c < 0x80) { ch += char16_t(c); i += 1; }
-      else if (c < 0xE0) { ch += char16_t(((c & 0x1F) << 6) | (cell.text.text[i + 1] & 0x3F)); i += 2; }
-      else { ch += char16_t(((c & 0x0F) << 12) | ((cell.text.text[i + 1] & 0x3F) << 6) | (cell.text.text[i + 2] & 0x3F)); i += 3; }
+      else if (c < 0xE0) { ch += char16_t(((c & 0x1F) << 6) | (cell.textDocument.text[i + 1] & 0x3F)); i += 2; }
+      else { ch += char16_t(((c & 0x0F) << 12) | ((cell.textDocument.text[i + 1] & 0x3F) << 6) | (cell.textDocument.text[i + 2] & 0x3F)); i += 3; }
     }
     EXPECT_EQ(ch, expected.substr(static_cast<size_t>(k), 1)) << k;
   }
@@ -132,10 +132,10 @@ TEST_F(TextureScripts, EveryCharacterFitsItsCellAtTheCommonScale) {
   double smallest = 1e9;
   for (size_t i = 0; i + 1 < texture->layers.size(); ++i) {
     const hostsim::Layer& cell = *texture->layers[i];
-    const double s = cell.scale[0] / 100.0;
-    const auto r = hostsim::scripting::MeasureText(cell.text);
+    const double s = cell.transform.scaleX / 100.0;
+    const auto r = hostsim::MeasureText(cell.textDocument);
     // The box in composition pixels, relative to the cell's centre.
-    const double top = s * (r.top - cell.anchor[1]), bottom = top + s * r.height;
+    const double top = s * (r.top - cell.transform.anchorY), bottom = top + s * r.height;
     const double left = s * r.left, right = left + s * r.width;
     EXPECT_GE(top, -50.0 - 1e-9);
     EXPECT_LE(bottom, 50.0 + 1e-9);
@@ -182,8 +182,8 @@ TEST_F(TextureScripts, GlyphScriptBuildsOneColumn) {
     EXPECT_EQ(texture->width, 100);
     EXPECT_EQ(texture->height, 100 * c.count);
     ASSERT_EQ(texture->layers.size(), static_cast<size_t>(c.count) + 1);
-    EXPECT_EQ(texture->layers[0]->text.text, c.last);
-    EXPECT_EQ(texture->layers[0]->position[1], 100 * c.count - 50);
+    EXPECT_EQ(texture->layers[0]->textDocument.text, c.last);
+    EXPECT_EQ(texture->layers[0]->transform.positionY, 100 * c.count - 50);
     const auto& grid = *texture->layers.back()->effects[0];
     EXPECT_EQ(grid.streams[2].value.one(), 2);
     EXPECT_EQ(grid.streams[4].expression, "thisComp.width");
@@ -230,8 +230,9 @@ class ScaleScript : public TextureScripts {
   hostsim::Composition& AddTexture(A_long size) {
     hostsim::Composition& texture = host->project().AddComposition("Numbrell_Texture", size, size, 30, 10);
     hostsim::Layer& cell = texture.AddLayer("A", hostsim::LayerKind::TEXT);
-    cell.position = {50, 150, 0};
-    cell.scale = {80, 80, 100};
+    cell.transform.positionX = 50;
+    cell.transform.positionY = 150;
+    cell.transform.scaleX = cell.transform.scaleY = 80;
     hostsim::Layer& guide = texture.AddLayer("Grid Guide", hostsim::LayerKind::SOLID);
     guide.flags |= AEGP_LayerFlag_LOCKED;
     hostsim::Layer& top = comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &texture);
@@ -260,9 +261,9 @@ TEST_F(ScaleScript, ScalesSizeLayersAndCamerasAboutTheOrigin) {
     EXPECT_EQ(texture.height, c.expected);
     ASSERT_EQ(texture.layers.size(), 4u) << "the null is gone";
     const hostsim::Layer& cell = *texture.FindLayer(1);
-    EXPECT_NEAR(cell.position[0], 50 * f, 1e-9);
-    EXPECT_NEAR(cell.position[1], 150 * f, 1e-9);
-    EXPECT_NEAR(cell.scale[0], 80 * f, 1e-9);
+    EXPECT_NEAR(cell.transform.positionX, 50 * f, 1e-9);
+    EXPECT_NEAR(cell.transform.positionY, 150 * f, 1e-9);
+    EXPECT_NEAR(cell.transform.scaleX, 80 * f, 1e-9);
     EXPECT_EQ(cell.parent, nullptr);
     EXPECT_TRUE(texture.FindLayer(2)->flags & AEGP_LayerFlag_LOCKED) << "the lock is restored";
     EXPECT_EQ(camera.zoom.value[0], 800 * f);
@@ -295,7 +296,7 @@ TEST_F(ScaleScript, ProblemsAlert) {
       {"empty parameter", []  {}, "No Texture comp specified."},
       {"not a comp",
        [this] {
-         hostsim::Item& solid = host->project().AddSolid("Red", 100, 100);
+         hostsim::Item& solid = host->project().AddSolid("Red", 100, 100, {1, 0, 0});
          effect->streams[PARAM_SOURCE_TEXTURE].value =
              hostsim::StreamValue::One(comp->AddLayer("Red", hostsim::LayerKind::SOLID, &solid).id);
        },

@@ -66,38 +66,40 @@ void DrawText(cairo_t* cr, const TextDocument& doc) {
   cairo_text_extents_t extents;
   cairo_text_extents(cr, doc.text.c_str(), &extents);
   cairo_set_source_rgb(cr, doc.fillColor[0], doc.fillColor[1], doc.fillColor[2]);
-  cairo_move_to(cr, doc.justification == Justification::CENTER ? -extents.x_advance / 2 : 0, 0);
+  cairo_move_to(cr, doc.centered ? -extents.x_advance / 2 : 0, 0);
   cairo_show_text(cr, doc.text.c_str());
 }
 
 // Maps the layer's own space into its composition's, through its parents first.
 void ApplyLayerTransform(cairo_t* cr, const Layer& layer) {
   if (layer.parent) ApplyLayerTransform(cr, *layer.parent);
-  cairo_translate(cr, layer.position[0], layer.position[1]);
-  cairo_scale(cr, layer.scale[0] / 100, layer.scale[1] / 100);
-  cairo_translate(cr, -layer.anchor[0], -layer.anchor[1]);
+  const LayerTransform& t = layer.transform;
+  cairo_translate(cr, t.positionX, t.positionY);
+  cairo_scale(cr, t.scaleX / 100, t.scaleY / 100);
+  cairo_translate(cr, -t.anchorX, -t.anchorY);
 }
 
 bool Flattened(const Layer& layer) {
   for (const Layer* l = &layer; l; l = l->parent)
-    if (l->scale[0] == 0 || l->scale[1] == 0) return true;
+    if (l->transform.scaleX == 0 || l->transform.scaleY == 0) return true;
   return false;
 }
 
 void DrawLayer(cairo_t* cr, const Layer& layer) {
   if (!(layer.flags & AEGP_LayerFlag_VIDEO_ACTIVE) || (layer.flags & AEGP_LayerFlag_GUIDE_LAYER)) return;
-  if (layer.opacity <= 0 || Flattened(layer)) return;
+  const LayerTransform& t = layer.transform;
+  if (t.opacity <= 0 || Flattened(layer)) return;
   cairo_save(cr);
   ApplyLayerTransform(cr, layer);
-  const bool faded = layer.opacity < 100;
+  const bool faded = t.opacity < 100;
   if (faded) cairo_push_group(cr);
   if (layer.kind == LayerKind::TEXT)
-    DrawText(cr, layer.text);
+    DrawText(cr, layer.textDocument);
   else if (layer.source)
     DrawItemContent(cr, *layer.source);
   if (faded) {
     cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, layer.opacity / 100);
+    cairo_paint_with_alpha(cr, t.opacity / 100);
   }
   cairo_restore(cr);
 }
@@ -198,7 +200,7 @@ TextBox MeasureText(const TextDocument& doc) {
   SetTextFont(cr.get(), doc);
   cairo_text_extents_t e;
   cairo_text_extents(cr.get(), doc.text.c_str(), &e);
-  const double origin = doc.justification == Justification::CENTER ? -e.x_advance / 2 : 0;
+  const double origin = doc.centered ? -e.x_advance / 2 : 0;
   return {origin + e.x_bearing, e.y_bearing, e.width, e.height, e.x_advance};
 }
 

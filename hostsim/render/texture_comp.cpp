@@ -37,8 +37,6 @@ Composition& BuildTextureComposition(Project& project, const std::string& name, 
   Composition& comp = project.AddComposition(name, static_cast<A_long>(columns * kCell),
                                              static_cast<A_long>(rows * kCell), frameRate, duration);
   TextDocument all;
-  all.fontSize = 100;
-  all.justification = Justification::CENTER;
   for (const std::string& c : characters) all.text += c;
   const double baselineOffset = MeasureText(all).top / 2;
 
@@ -47,19 +45,18 @@ Composition& BuildTextureComposition(Project& project, const std::string& name, 
     for (int j = 0; j < rows; ++j) {
       const size_t k = static_cast<size_t>(i * rows + j);
       Layer& layer = comp.AddLayer(k < characters.size() ? characters[k] : "", LayerKind::TEXT);
-      layer.text = all;
-      layer.text.text = k < characters.size() ? characters[k] : "";
-      layer.position[0] = kCell * i + kCell / 2;
-      layer.position[1] = kCell * j + kCell / 2;
-      layer.anchor[1] = baselineOffset;
-      const TextBox box = MeasureText(layer.text);
+      layer.textDocument.text = k < characters.size() ? characters[k] : "";
+      layer.transform.positionX = kCell * i + kCell / 2;
+      layer.transform.positionY = kCell * j + kCell / 2;
+      layer.transform.anchorY = baselineOffset;
+      const TextBox box = MeasureText(layer.textDocument);
       const double top = box.top - baselineOffset, left = box.left;
       const double fits[] = {std::fabs(-50 / top * 100), std::fabs(-50 / left * 100),
                              std::fabs(50 / (top + box.height) * 100), std::fabs(50 / (left + box.width) * 100)};
       for (double f : fits)
         if (std::isfinite(f)) scale = std::min(scale, f);
     }
-  for (auto& layer : comp.layers) layer->scale[0] = layer->scale[1] = scale;
+  for (auto& layer : comp.layers) layer->transform.scaleX = layer->transform.scaleY = scale;
 
   Solid& white = project.AddSolid("Grid Guide", comp.width, comp.height, {1, 1, 1});
   Layer& guide = comp.AddLayer("Grid Guide", LayerKind::SOLID, &white);

@@ -312,29 +312,33 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
     if (!root["texture"].is_string()) Fail(where, "expected \"create\" or the path of a PNG image");
     const std::string texture = root["texture"].get<std::string>();
     const bool glyphs = static_cast<int>(stream(kModeParam).value.one()) == kModeGlyphs;
-    Item* source = nullptr;
     if (texture == "create") {
-      if (glyphs) {
-        const int count = static_cast<int>(stream(FindControl(instance, "Glyphs Total", where)).value.one());
-        source = &BuildTextureComposition(host.project(), "Numbrell_Texture_Glyph", GlyphTextureCharacters(count), 1,
-                                          count, rate, duration);
-      } else {
-        source = &BuildTextureComposition(host.project(), "Numbrell_Texture", TextTextureCharacters(), 10, 10, rate,
-                                          duration);
-      }
+      // As the user would: select the effect in the open composition, click Create, and let the
+      // host run the script once the command has returned.
+      host.project().activeItem = &comp;
+      for (const auto& l : comp.layers) l->selected = l.get() == &layer;
+      for (const auto& e : layer.effects) e->selected = e.get() == &instance;
+      const size_t alerts = host.alerts().size();
+      if (PF_Err err = host.ClickButton(instance, FindControl(instance, "Create Numbrell Texture", where, PF_Param_BUTTON)))
+        Fail(where, "the Create button failed with error " + std::to_string(err));
+      host.RunIdleTasks();
+      if (host.alerts().size() > alerts) Fail(where, "the texture script stopped: " + host.alerts().back().text);
+      instance.selected = false;
+      layer.selected = false;
     } else {
       std::filesystem::path file(texture);
       if (file.is_relative() && !folder.empty()) file = std::filesystem::path(folder) / file;
+      Item* source = nullptr;
       try {
         source = &host.project().AddFootage(file.filename().string(), file.string());
       } catch (const std::exception& e) {
         Fail(where, e.what());
       }
+      Layer& textureLayer = comp.AddLayer(source->name, LayerKind::AV, source);
+      textureLayer.flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE;
+      stream(FindControl(instance, glyphs ? "Source Texture Glyph" : "Source Texture", where, PF_Param_LAYER)).value =
+          StreamValue::One(textureLayer.id);
     }
-    Layer& textureLayer = comp.AddLayer(source->name, LayerKind::AV, source);
-    textureLayer.flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE;
-    stream(FindControl(instance, glyphs ? "Source Texture Glyph" : "Source Texture", where, PF_Param_LAYER)).value =
-        StreamValue::One(textureLayer.id);
   }
   return scene;
 }

@@ -121,14 +121,6 @@ void InitApp(duk_context* ctx) {
   duk_put_prop_string(ctx, -2, "project");
   duk_put_prop_string(ctx, -2, "app");
 
-  duk_push_object(ctx);
-  duk_push_int(ctx, static_cast<int>(Justification::LEFT));
-  duk_put_prop_string(ctx, -2, "LEFT_JUSTIFY");
-  duk_push_int(ctx, static_cast<int>(Justification::RIGHT));
-  duk_put_prop_string(ctx, -2, "RIGHT_JUSTIFY");
-  duk_push_int(ctx, static_cast<int>(Justification::CENTER));
-  duk_put_prop_string(ctx, -2, "CENTER_JUSTIFY");
-  duk_put_prop_string(ctx, -2, "ParagraphJustification");
   duk_pop(ctx);
 
   DefineConstructor(ctx, "Item", kItemProto);

@@ -1,7 +1,5 @@
 #include "hostsim/scripting/binding.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 
 #include "hostsim/host.h"
@@ -153,28 +151,5 @@ void PushNumbers(duk_context* ctx, const double* values, int count) {
 }
 
 void RecordChange(const std::string& what) { Host::Current().undo().Record(what); }
-
-TextRect MeasureText(const TextDocument& doc) {
-  TextRect r;
-  if (doc.text.empty()) return r;
-  // "ArialMT" is the PostScript name; Liberation Sans has Arial's metrics.
-  const std::string family = doc.font == "ArialMT" || doc.font == "Arial" ? "Liberation Sans" : doc.font;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  cairo_select_font_face(cr, family.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, doc.fontSize);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, doc.text.c_str(), &e);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  double origin = 0.0;
-  if (doc.justification == Justification::CENTER) origin = -e.x_advance / 2.0;
-  if (doc.justification == Justification::RIGHT) origin = -e.x_advance;
-  r.left = origin + e.x_bearing;
-  r.top = e.y_bearing;
-  r.width = e.width;
-  r.height = e.height;
-  return r;
-}
 
 }  // namespace hostsim::scripting

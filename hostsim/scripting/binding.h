@@ -60,12 +60,6 @@ void PushNumbers(duk_context* ctx, const double* values, int count);
 // Records a change in the host's undo history.
 void RecordChange(const std::string& what);
 
-// The text's ink box in layer pixels, baseline at y = 0, placed by the justification.
-struct TextRect {
-  double top = 0, left = 0, width = 0, height = 0;
-};
-TextRect MeasureText(const TextDocument& doc);
-
 void InitApp(duk_context* ctx);
 void InitItems(duk_context* ctx);
 void InitLayers(duk_context* ctx);

@@ -1,5 +1,6 @@
 // Layers and a composition's layer collection (comp.layers).
 #include "hostsim/host.h"
+#include "hostsim/render/layer_render.h"
 #include "hostsim/scripting/binding.h"
 
 namespace hostsim::scripting {
@@ -20,8 +21,10 @@ duk_ret_t Length(duk_context* ctx) {
 Layer& NewLayer(Composition& comp, const std::string& name, LayerKind kind, Item* source) {
   Layer& layer = comp.AddLayer(name, kind, source);
   const Item* size = source ? source : &comp;
-  layer.anchor = {size->width / 2.0, size->height / 2.0, 0};
-  layer.position = {comp.width / 2.0, comp.height / 2.0, 0};
+  layer.transform.anchorX = size->width / 2.0;
+  layer.transform.anchorY = size->height / 2.0;
+  layer.transform.positionX = comp.width / 2.0;
+  layer.transform.positionY = comp.height / 2.0;
   RecordChange("New Layer");
   return layer;
 }
@@ -36,18 +39,20 @@ duk_ret_t Add(duk_context* ctx) {
 
 duk_ret_t AddText(duk_context* ctx) {
   Composition& comp = ThisComp(ctx);
+  if (!duk_is_undefined(ctx, 0) && !duk_is_string(ctx, 0) && !duk_is_object(ctx, 0))
+    Fail(ctx, "addText takes a text or a TextDocument");
   TextDocument doc;
-  if (!duk_is_undefined(ctx, 0) && !ReadTextDocument(ctx, 0, &doc)) Fail(ctx, "addText takes a text or a TextDocument");
+  if (!duk_is_undefined(ctx, 0)) ReadTextDocument(ctx, 0, &doc);
   Layer& layer = NewLayer(comp, doc.text, LayerKind::TEXT, nullptr);
-  layer.text = doc;
-  layer.anchor = {0, 0, 0};
+  layer.textDocument = doc;
+  layer.transform.anchorX = layer.transform.anchorY = 0;
   PushLayer(ctx, layer);
   return 1;
 }
 
 duk_ret_t AddNull(duk_context* ctx) {
   Composition& comp = ThisComp(ctx);
-  Item& solid = Host::Current().project().AddSolid("Null 1", 100, 100);
+  Item& solid = Host::Current().project().AddSolid("Null 1", 100, 100, {1, 1, 1});
   Layer& layer = NewLayer(comp, "Null 1", LayerKind::NUL, &solid);
   layer.flags |= AEGP_LayerFlag_NULL_LAYER;
   PushLayer(ctx, layer);
@@ -57,10 +62,13 @@ duk_ret_t AddNull(duk_context* ctx) {
 duk_ret_t AddSolid(duk_context* ctx) {
   // colour, name, width, height, pixel aspect, duration
   Composition& comp = ThisComp(ctx);
+  double colour[3] = {1, 1, 1};
+  ReadNumbers(ctx, 0, colour, 3);
   const char* name = duk_safe_to_string(ctx, 1);
   const double width = duk_to_number(ctx, 2), height = duk_to_number(ctx, 3);
   if (!(width >= 1 && width <= 30000 && height >= 1 && height <= 30000)) Fail(ctx, "Solid size out of range");
-  Item& solid = Host::Current().project().AddSolid(name, static_cast<A_long>(width), static_cast<A_long>(height));
+  Item& solid = Host::Current().project().AddSolid(name, static_cast<A_long>(width), static_cast<A_long>(height),
+                                                   {colour[0], colour[1], colour[2]});
   PushLayer(ctx, NewLayer(comp, name, LayerKind::SOLID, &solid));
   return 1;
 }
@@ -168,9 +176,10 @@ duk_ret_t Source(duk_context* ctx) {
 
 duk_ret_t SourceRectAtTime(duk_context* ctx) {
   Layer& layer = ThisLayer(ctx);
-  TextRect r;
+  // The same measure the host draws text layers with.
+  TextBox r;
   if (layer.kind == LayerKind::TEXT) {
-    r = MeasureText(layer.text);
+    r = MeasureText(layer.textDocument);
   } else if (layer.source) {
     r.width = layer.source->width;
     r.height = layer.source->height;

@@ -53,12 +53,20 @@ Ref ThisRef(duk_context* ctx) {
 EffectInstance& EffectOf(const Ref& r) { return *r.layer->effects[static_cast<size_t>(r.effect - 1)]; }
 Stream& StreamOf(const Ref& r) { return EffectOf(r).streams[static_cast<size_t>(r.param)]; }
 
-std::array<double, 3>* TransformOf(const Ref& r) {
+// The x and y of a transform property; this host keeps layers flat, so z is not stored.
+struct TransformPair {
+  double* x;
+  double* y;
+  double z;  // what a 3D layer reads for z
+};
+
+bool TransformOf(const Ref& r, TransformPair* pair) {
+  LayerTransform& t = r.layer->transform;
   switch (r.kind) {
-    case Kind::ANCHOR: return &r.layer->anchor;
-    case Kind::POSITION: return &r.layer->position;
-    case Kind::SCALE: return &r.layer->scale;
-    default: return nullptr;
+    case Kind::ANCHOR: *pair = {&t.anchorX, &t.anchorY, 0}; return true;
+    case Kind::POSITION: *pair = {&t.positionX, &t.positionY, 0}; return true;
+    case Kind::SCALE: *pair = {&t.scaleX, &t.scaleY, 100}; return true;
+    default: return false;
   }
 }
 
@@ -199,12 +207,14 @@ void PushStreamValue(duk_context* ctx, const Layer& layer, const Stream& s) {
 duk_ret_t Value(duk_context* ctx) {
   const Ref r = ThisRef(ctx);
   Layer& layer = *r.layer;
-  if (auto* t = TransformOf(r)) {
-    PushNumbers(ctx, t->data(), (layer.flags & AEGP_LayerFlag_LAYER_IS_3D) ? 3 : 2);
+  TransformPair t;
+  if (TransformOf(r, &t)) {
+    const double xyz[3] = {*t.x, *t.y, t.z};
+    PushNumbers(ctx, xyz, (layer.flags & AEGP_LayerFlag_LAYER_IS_3D) ? 3 : 2);
   } else if (r.kind == Kind::ZOOM) {
     duk_push_number(ctx, layer.zoom.value.empty() ? 0.0 : layer.zoom.value[0]);
   } else if (r.kind == Kind::SOURCE_TEXT) {
-    PushTextDocument(ctx, layer.text);
+    PushTextDocument(ctx, layer.textDocument);
   } else if (r.kind == Kind::PARAM) {
     PushStreamValue(ctx, layer, StreamOf(r));
   } else {
@@ -219,17 +229,19 @@ duk_ret_t SetValue(duk_context* ctx) {
   if (layer.flags & AEGP_LayerFlag_LOCKED) Fail(ctx, "Can not change a locked layer");
   double v[4] = {0, 0, 0, 0};
   const int n = ReadNumbers(ctx, 0, v, 4);
-  if (auto* t = TransformOf(r)) {
+  TransformPair t;
+  if (TransformOf(r, &t)) {
     if (n < 2) Fail(ctx, "Expected an array of 2 or 3 numbers");
-    for (int i = 0; i < std::min(n, 3); ++i) (*t)[static_cast<size_t>(i)] = v[i];
+    *t.x = v[0];
+    *t.y = v[1];
   } else if (r.kind == Kind::ZOOM) {
     if (n != 1) Fail(ctx, "Expected a number");
     if (!layer.zoom.keys.empty()) Fail(ctx, "The property has keyframes; use setValueAtKey");
     layer.zoom.value = {v[0]};
   } else if (r.kind == Kind::SOURCE_TEXT) {
-    TextDocument doc = layer.text;
+    TextDocument doc = layer.textDocument;
     const bool ok = ReadTextDocument(ctx, 0, &doc);
-    if (ok) layer.text = doc;
+    if (ok) layer.textDocument = doc;
     if (!ok) {
       doc = TextDocument{};
       Fail(ctx, "Expected a TextDocument");

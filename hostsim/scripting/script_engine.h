@@ -2,6 +2,7 @@
 // compositions, layers, properties, text documents).
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class ScriptEngine {
     double delayMs;
     bool repeat;
   };
+  std::recursive_mutex mutex_;  // render threads read parameters with expressions
   duk_hthread* ctx_;
   std::vector<Task> tasks_;
   int nextTaskId_ = 1;

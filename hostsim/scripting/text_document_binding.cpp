@@ -5,6 +5,9 @@
 namespace hostsim::scripting {
 namespace {
 
+// The values of ParagraphJustification.
+constexpr int kLeftJustify = 7413, kRightJustify = 7414, kCenterJustify = 7415;
+
 void PutFields(duk_context* ctx, duk_idx_t obj, const TextDocument& doc) {
   obj = duk_normalize_index(ctx, obj);
   duk_push_string(ctx, doc.text.c_str());
@@ -15,7 +18,7 @@ void PutFields(duk_context* ctx, duk_idx_t obj, const TextDocument& doc) {
   duk_put_prop_string(ctx, obj, "fontSize");
   PushNumbers(ctx, doc.fillColor.data(), 3);
   duk_put_prop_string(ctx, obj, "fillColor");
-  duk_push_int(ctx, static_cast<int>(doc.justification));
+  duk_push_int(ctx, doc.centered ? kCenterJustify : kLeftJustify);
   duk_put_prop_string(ctx, obj, "justification");
 }
 
@@ -24,6 +27,7 @@ duk_ret_t Construct(duk_context* ctx) {
   duk_push_this(ctx);
   {
     TextDocument doc;
+    doc.centered = false;
     if (!duk_is_undefined(ctx, 0)) doc.text = duk_safe_to_string(ctx, 0);
     PutFields(ctx, -1, doc);
   }
@@ -34,9 +38,14 @@ duk_ret_t ResetCharStyle(duk_context* ctx) {
   duk_push_this(ctx);
   duk_get_prop_string(ctx, -1, "text");
   {
+    // The character style goes back to the host's defaults; the paragraph stays.
+    duk_get_prop_string(ctx, -2, "justification");
     TextDocument doc;
-    doc.text = duk_safe_to_string(ctx, -1);
-    PutFields(ctx, -2, doc);
+    doc.text = duk_safe_to_string(ctx, -2);
+    doc.font = "ArialMT";
+    doc.fontSize = 36;
+    doc.centered = duk_to_int(ctx, -1) == kCenterJustify;
+    PutFields(ctx, -3, doc);
   }
   return 0;
 }
@@ -62,10 +71,8 @@ bool ReadTextDocument(duk_context* ctx, duk_idx_t idx, TextDocument* doc) {
   duk_get_prop_string(ctx, idx, "fontSize");
   doc->fontSize = duk_to_number(ctx, -1);
   duk_get_prop_string(ctx, idx, "justification");
-  const int j = duk_to_int(ctx, -1);
-  doc->justification = j == static_cast<int>(Justification::CENTER)  ? Justification::CENTER
-                       : j == static_cast<int>(Justification::RIGHT) ? Justification::RIGHT
-                                                                     : Justification::LEFT;
+  // This host lays text out left-aligned or centred; right alignment is drawn as left.
+  doc->centered = duk_to_int(ctx, -1) == kCenterJustify;
   duk_pop_n(ctx, 4);
   duk_get_prop_string(ctx, idx, "fillColor");
   ReadNumbers(ctx, -1, doc->fillColor.data(), 3);
@@ -83,6 +90,14 @@ void InitTextDocument(duk_context* ctx) {
   StashProto(ctx, kTextDocumentProto);
   duk_put_prop_string(ctx, -2, "prototype");
   duk_put_prop_string(ctx, -2, "TextDocument");
+  duk_push_object(ctx);
+  duk_push_int(ctx, kLeftJustify);
+  duk_put_prop_string(ctx, -2, "LEFT_JUSTIFY");
+  duk_push_int(ctx, kRightJustify);
+  duk_put_prop_string(ctx, -2, "RIGHT_JUSTIFY");
+  duk_push_int(ctx, kCenterJustify);
+  duk_put_prop_string(ctx, -2, "CENTER_JUSTIFY");
+  duk_put_prop_string(ctx, -2, "ParagraphJustification");
   duk_pop(ctx);
 }
 

@@ -2,6 +2,7 @@
 // streams, their values at a time (keyframes interpolated) and their disposal.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "hostsim/suites/host_call.h"
 #include "hostsim/suites/register.h"
@@ -121,26 +122,72 @@ A_Err SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_Strea
     if (!s || !value) return A_Err_PARAMETER;
     if (!s->keyframes.empty()) return A_Err_PARAMETER;  // a keyframed stream is set through its keyframes
     s->value = FromAegpValue(*s, value->val);
+    Host::Current().undo().Record(std::string("Set ") + s->def.name);
     return A_Err_NONE;
   });
 }
 
-// Expressions are not modelled by this host yet.
-A_Err GetExpressionState(AEGP_PluginID, AEGP_StreamRefH, A_Boolean* enabled) {
+// Expressions live on effect streams as text; the host evaluates an enabled one whenever the
+// parameter is read.
+Stream* ExpressionStream(AEGP_StreamRefH stream) {
+  const StreamRef* ref = Refs().streams.Find(stream);
+  return ref ? EffectStreamOf(*ref) : nullptr;
+}
+
+A_Err GetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, A_Boolean* enabled) {
   return HostCall("AEGP_GetExpressionState", [&]() -> A_Err {
-    if (!enabled) return A_Err_PARAMETER;
-    *enabled = false;
+    NotePluginId("AEGP_GetExpressionState", plugin_id);
+    const Stream* s = ExpressionStream(stream);
+    if (!s || !enabled) return A_Err_PARAMETER;
+    *enabled = s->expressionEnabled;
     return A_Err_NONE;
   });
 }
-A_Err SetExpressionState(AEGP_PluginID, AEGP_StreamRefH, A_Boolean) {
-  return HostCall("AEGP_SetExpressionState", [] { return A_Err_GENERIC; });
+
+A_Err SetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, A_Boolean enabled) {
+  return HostCall("AEGP_SetExpressionState", [&]() -> A_Err {
+    NotePluginId("AEGP_SetExpressionState", plugin_id);
+    Stream* s = ExpressionStream(stream);
+    if (!s) return A_Err_PARAMETER;
+    s->expressionEnabled = enabled != 0;
+    Host::Current().undo().Record(enabled ? "Enable Expression" : "Disable Expression");
+    return A_Err_NONE;
+  });
 }
-A_Err GetExpression(AEGP_PluginID, AEGP_StreamRefH, AEGP_MemHandle*) {
-  return HostCall("AEGP_GetExpression", [] { return A_Err_GENERIC; });
+
+A_Err GetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_MemHandle* expression) {
+  return HostCall("AEGP_GetExpression", [&]() -> A_Err {
+    NotePluginId("AEGP_GetExpression", plugin_id);
+    const Stream* s = ExpressionStream(stream);
+    if (!s || !expression) return A_Err_PARAMETER;
+    MemoryBlock block;
+    for (char c : s->expression) {
+      const A_UTF16Char u = static_cast<unsigned char>(c);
+      block.bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+      block.bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    block.bytes.push_back(0);
+    block.bytes.push_back(0);
+    *expression = reinterpret_cast<AEGP_MemHandle>(Refs().memory.New(std::move(block)));
+    return A_Err_NONE;
+  });
 }
-A_Err SetExpression(AEGP_PluginID, AEGP_StreamRefH, const A_UTF16Char*) {
-  return HostCall("AEGP_SetExpression", [] { return A_Err_GENERIC; });
+
+// Expressions are kept as text; this host's expressions are ASCII.
+A_Err SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, const A_UTF16Char* expression) {
+  return HostCall("AEGP_SetExpression", [&]() -> A_Err {
+    NotePluginId("AEGP_SetExpression", plugin_id);
+    Stream* s = ExpressionStream(stream);
+    if (!s || !expression) return A_Err_PARAMETER;
+    std::string text;
+    for (const A_UTF16Char* p = expression; *p; ++p) {
+      if (*p > 0x7F) return A_Err_PARAMETER;
+      text.push_back(static_cast<char>(*p));
+    }
+    s->expression = text;
+    Host::Current().undo().Record("Set Expression");
+    return A_Err_NONE;
+  });
 }
 
 const AEGP_StreamSuite9 kStreamSuite = {&GetNewEffectStreamByIndex, &GetNewLayerStream,  &DisposeStream,

@@ -1,0 +1,169 @@
+#include "animation/text_key_editing.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/error_chain.h"
+#include "host/param_index.h"
+#include "host/suite_handler.h"
+#include "sdk/aegp_suites.h"
+
+namespace {
+
+constexpr char kAddUndoName[] = "Add Numbrell Markers";
+constexpr char kDuplicateUndoName[] = "Duplicate Numbrell Marker";
+constexpr A_long kSecondKeyFrames = 30;
+
+// Default texts: three UTF-16 units each, first key then second key.
+constexpr A_u_short kGlyphTexts[2][3] = {{u'0', u'1', u'2'}, {u'3', u'4', u'5'}};
+constexpr A_u_short kTextTexts[2][3] = {{u'N', u'b', u'r'}, {u'A', u'n', u'i'}};
+
+// The effect layer's marker stream, for the length of one command.
+struct MarkerStream {
+  AEGP_StreamRefH stream = nullptr;
+};
+
+// Opens the marker stream of the effect's layer; leaves stream null when there is no layer or stream.
+void OpenMarkerStream(SuiteHandler& suites, PF_InData* in_data, ErrorChain& chain, MarkerStream& markers) {
+  AEGP_LayerH layer = nullptr;
+  chain.Then([&] { return suites.Get<AEGP_PFInterfaceSuite1>().AEGP_GetEffectLayer(in_data->effect_ref, &layer); });
+  if (!chain.ok() || !layer) return;
+  chain.Then([&] {
+    return suites.Get<AEGP_StreamSuite7>().AEGP_GetNewLayerStream(0, layer, AEGP_LayerStream_MARKER, &markers.stream);
+  });
+}
+
+// Steps 1 to 4 of writing a key: a keyframe at t whose marker carries the text. The stream value
+// obtained (which owns the new marker) is left to the caller to dispose of.
+void WriteKey(SuiteHandler& suites, ErrorChain& chain, AEGP_StreamRefH stream, const A_Time& t,
+              const A_u_short* text, A_long length, AEGP_StreamValue2& value, bool& haveValue) {
+  const auto& keys = suites.Get<AEGP_KeyframeSuite4>();
+  const auto& marker = suites.Get<AEGP_MarkerSuite2>();
+  AEGP_KeyframeIndex index = 0;
+  chain.Then([&] { return keys.AEGP_InsertKeyframe(stream, AEGP_LTimeMode_LayerTime, &t, &index); })
+      .Then([&] {
+        const A_Err err = suites.Get<AEGP_StreamSuite8>().AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_LayerTime,
+                                                                                  &t, true, &value);
+        haveValue = err == A_Err_NONE;
+        return err;
+      });
+  AEGP_MarkerValP newMarker = nullptr;
+  chain.Then([&] { return marker.AEGP_NewMarker(&newMarker); });
+  if (newMarker) {
+    // The value owns the marker from here on, so disposing of the value releases it on every path.
+    AEGP_MarkerValP previous = value.val.markerP;
+    value.val.markerP = newMarker;
+    if (previous) chain.Always([&] { return marker.AEGP_DisposeMarker(previous); });
+  }
+  chain.Then([&] { return marker.AEGP_SetMarkerFlag(newMarker, AEGP_MarkerFlag_NAVIGATION, true); })
+      .Then([&] { return marker.AEGP_SetMarkerString(newMarker, AEGP_MarkerString_COMMENT, text, length); })
+      .Then([&] { return keys.AEGP_SetKeyframeValue(stream, index, &value); });
+}
+
+void DisposeValue(const AEGP_StreamSuite8& streams, ErrorChain& chain, AEGP_StreamValue2& value, bool haveValue) {
+  if (haveValue) chain.Always([&] { return streams.AEGP_DisposeStreamValue(&value); });
+}
+
+A_Time CurrentTime(const PF_InData* in_data) { return A_Time{in_data->current_time, in_data->time_scale}; }
+
+}  // namespace
+
+PF_Err AddTextKeys(PF_InData* in_data, PF_OutData* /*out_data*/, PF_ParamDef* params[], PF_LayerDef* /*output*/,
+                   void* /*extra*/, bool onlyIfNone) {
+  SuiteHandler suites(in_data);
+  const auto& utility = suites.Get<AEGP_UtilitySuite11>();
+  ErrorChain chain;
+  chain.Then([&] { return utility.AEGP_StartUndoGroup(kAddUndoName); });
+
+  MarkerStream markers;
+  OpenMarkerStream(suites, in_data, chain, markers);
+  if (markers.stream) {
+    A_long existing = 0;
+    chain.Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetStreamNumKFs(markers.stream, &existing); });
+    const int count = existing == 0 ? 2 : (onlyIfNone ? 0 : 1);
+    const auto& texts = params[PARAM_MODE]->u.pd.value == MODE_GLYPHS ? kGlyphTexts : kTextTexts;
+    A_Time t = CurrentTime(in_data);
+    for (int k = 0; k < count && chain.ok(); ++k) {
+      AEGP_StreamValue2 value{};
+      bool haveValue = false;
+      WriteKey(suites, chain, markers.stream, t, texts[k], 3, value, haveValue);
+      DisposeValue(suites.Get<AEGP_StreamSuite8>(), chain, value, haveValue);
+      t.value += kSecondKeyFrames * in_data->time_step;
+    }
+    chain.Always([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStream(markers.stream); });
+  }
+
+  chain.Then([&] { return utility.AEGP_EndUndoGroup(); });
+  return chain.err();
+}
+
+PF_Err DuplicateNearestTextKey(PF_InData* in_data, PF_OutData* /*out_data*/, PF_ParamDef* /*params*/[],
+                               PF_LayerDef* /*output*/, void* /*extra*/) {
+  SuiteHandler suites(in_data);
+  const auto& utility = suites.Get<AEGP_UtilitySuite11>();
+  ErrorChain chain;
+  chain.Then([&] { return utility.AEGP_StartUndoGroup(kDuplicateUndoName); });
+
+  MarkerStream markers;
+  OpenMarkerStream(suites, in_data, chain, markers);
+  if (markers.stream) {
+    const auto& keys = suites.Get<AEGP_KeyframeSuite4>();
+    const A_Time now = CurrentTime(in_data);
+    A_long count = 0;
+    chain.Then([&] { return keys.AEGP_GetStreamNumKFs(markers.stream, &count); });
+    // Nearest by time value as given; of equally near keys the earliest wins.
+    A_long nearest = -1;
+    long long bestDistance = 0;
+    for (A_long i = 0; i < count && chain.ok(); ++i) {
+      A_Time t{};
+      chain.Then([&] { return keys.AEGP_GetKeyframeTime(markers.stream, i, AEGP_LTimeMode_LayerTime, &t); });
+      const long long distance = std::llabs(static_cast<long long>(t.value) - now.value);
+      if (chain.ok() && (nearest < 0 || distance < bestDistance)) {
+        nearest = i;
+        bestDistance = distance;
+      }
+    }
+
+    if (chain.ok() && nearest >= 0) {
+      const auto& marker = suites.Get<AEGP_MarkerSuite2>();
+      const auto& memory = suites.Get<AEGP_MemorySuite1>();
+      AEGP_StreamValue2 copied{};
+      bool haveCopied = false;
+      AEGP_MemHandle textHandle = nullptr;
+      void* textMemory = nullptr;
+      AEGP_MemSize size = 0;
+      chain.Then([&] {
+             const A_Err err = keys.AEGP_GetNewKeyframeValue(0, markers.stream, nearest, &copied);
+             haveCopied = err == A_Err_NONE;
+             return err;
+           })
+          .Then([&] {
+            return marker.AEGP_GetMarkerString(0, copied.val.markerP, AEGP_MarkerString_COMMENT, &textHandle);
+          })
+          .Then([&] { return memory.AEGP_LockMemHandle(textHandle, &textMemory); })
+          .Then([&] { return memory.AEGP_GetMemHandleSize(textHandle, &size); });
+
+      std::vector<A_u_short> text;
+      if (chain.ok() && textMemory) {
+        const auto* units = static_cast<const A_u_short*>(textMemory);
+        text.assign(units, units + size / 2);
+        // The handle carries a terminator, which is not part of the comment.
+        if (!text.empty() && text.back() == 0) text.pop_back();
+      }
+
+      AEGP_StreamValue2 value{};
+      bool haveValue = false;
+      if (chain.ok()) {
+        WriteKey(suites, chain, markers.stream, now, text.data(), static_cast<A_long>(text.size()), value, haveValue);
+        chain.Then([&] { return marker.AEGP_SetMarkerFlag(value.val.markerP, AEGP_MarkerFlag_NAVIGATION, true); });
+      }
+      if (textHandle) chain.Always([&] { return memory.AEGP_FreeMemHandle(textHandle); });
+      DisposeValue(suites.Get<AEGP_StreamSuite8>(), chain, value, haveValue);
+      if (haveCopied) chain.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&copied); });
+    }
+    chain.Always([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStream(markers.stream); });
+  }
+
+  chain.Then([&] { return utility.AEGP_EndUndoGroup(); });
+  return chain.err();
+}

@@ -1,0 +1,81 @@
+// `numbrell controls SCENE`: the panel after the controls update, as text.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+  int status;
+  std::string out;
+};
+
+CommandRun Controls(const std::string& sceneText) {
+  const fs::path scene = fs::temp_directory_path() / ("numbrell_controls_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(scene) << sceneText;
+  const std::string command = std::string(NUMBRELL_CLI_PATH) + " controls " + scene.string() + " 2>&1";
+  CommandRun run{0, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+  run.status = pclose(pipe);
+  fs::remove(scene);
+  return run;
+}
+
+// The line of the control with that name (first match), or empty.
+std::string Line(const std::string& out, const std::string& start) {
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find('\n', at);
+    std::string line = out.substr(at, end - at);
+    if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')).rfind(start, 0) == 0)
+      return line;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return "";
+}
+
+TEST(ControlsCommand, ShowsVisibilityEnabledStateAndValues) {
+  const CommandRun run = Controls(R"({"parameters": {"Mode": "Text", "Characters/Columns": 5}})");
+  ASSERT_EQ(run.status, 0) << run.out;
+  struct Expect {
+    const char* control;
+    bool hidden, disabled;
+    const char* value;
+  };
+  const Expect rows[] = {
+      {"Mode", false, false, "= \"Text\""},
+      {"Source Texture ", false, false, "= none"},
+      {"Source Texture Glyph", true, false, ""},
+      {"note  \"Numbrell texture required,\"", false, true, ""},
+      {"Number ", true, false, ""},
+      {"Columns", false, false, "= 5"},
+      {"Order Modifier", false, true, "= \"None\""},
+      {"Pow Factor", false, false, ""},
+      {"Overshoot", false, true, ""},
+      {"Glyphs Total", true, false, ""},
+      {"Time ", true, false, ""},
+  };
+  for (const Expect& e : rows) {
+    const std::string line = Line(run.out, e.control);
+    ASSERT_FALSE(line.empty()) << e.control << "\n" << run.out;
+    EXPECT_EQ(line.find("[hidden]") != std::string::npos, e.hidden) << line;
+    EXPECT_EQ(line.find("[disabled]") != std::string::npos, e.disabled) << line;
+    EXPECT_NE(line.find(e.value), std::string::npos) << line;
+  }
+}
+
+TEST(ControlsCommand, ABadSceneFailsWithTheField) {
+  const CommandRun run = Controls(R"({"parameters": {"Nope": 1}})");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.out.find("parameters.\"Nope\": no control of that name"), std::string::npos) << run.out;
+}
+
+}  // namespace
