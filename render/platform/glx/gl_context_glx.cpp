@@ -119,7 +119,7 @@ GLXContext CreateCoreContext(Display* display, GLXFBConfig config, GLXContext sh
 
 GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes) {
   Partial p;
-  // Step 1 (the window class) has no counterpart on X.
+  // X has no window classes to register: the window is all there is.
   if (!OpenWindow(p)) {
     std::printf("Window Creation Failed\n");
     return nullptr;
@@ -166,7 +166,7 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
     return nullptr;
   }
   // The loader probes with calls a core context refuses; their error is not the caller's.
-  while (glGetError() != GL_NO_ERROR) {
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
 
   auto* record = new GLContextRecord;
