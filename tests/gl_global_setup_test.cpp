@@ -79,7 +79,7 @@ TEST_F(GlobalSetup, GivesTheCallersContextBackAndSetdownLeavesNone) {
   }
 }
 
-TEST_F(GlobalSetup, PremiereGetsTheObsoleteFlagAndStillAGlobalContext) {
+TEST_F(GlobalSetup, ThePrMrHostGetsTheObsoleteFlagAndStillAGlobalContext) {
   struct Case {
     const char* appl;
     A_long applId;

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Other processes' windows may go between the listing and the look at each one.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 long WindowPid(Display* display, Window window) {
   Atom type = 0;
   int format = 0;
@@ -22,16 +25,12 @@ long WindowPid(Display* display, Window window) {
   return pid;
 }
 
-// Other processes on a shared display may close their windows while we look at them.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
 }  // namespace
 
 int CountWindowsNamed(const char* title) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return -1;
-  XSync(display, False);
-  auto previous = XSetErrorHandler(&IgnoreXError);
+  XErrorHandler previous = XSetErrorHandler(&IgnoreXError);
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   int found = 0;
