@@ -7,24 +7,16 @@
 #include <fstream>
 #include <string>
 
+#include "numbrell_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-  int status;
-  std::string out;
-};
-
-CommandRun Controls(const std::string& sceneText) {
+CommandResult Controls(const std::string& sceneText) {
   const fs::path scene = fs::temp_directory_path() / ("numbrell_controls_" + std::to_string(::getpid()) + ".json");
   std::ofstream(scene) << sceneText;
-  const std::string command = std::string(NUMBRELL_CLI_PATH) + " controls " + scene.string() + " 2>&1";
-  CommandRun run{0, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  run.status = pclose(pipe);
+  CommandResult run = RunNumbrell("controls " + scene.string());
   fs::remove(scene);
   return run;
 }
@@ -43,8 +35,8 @@ std::string Line(const std::string& out, const std::string& start) {
 }
 
 TEST(ControlsCommand, ShowsVisibilityEnabledStateAndValues) {
-  const CommandRun run = Controls(R"({"parameters": {"Mode": "Text", "Characters/Columns": 5}})");
-  ASSERT_EQ(run.status, 0) << run.out;
+  const CommandResult run = Controls(R"({"parameters": {"Mode": "Text", "Characters/Columns": 5}})");
+  ASSERT_EQ(run.status, 0) << run.output;
   struct Expect {
     const char* control;
     bool hidden, disabled;
@@ -64,8 +56,8 @@ TEST(ControlsCommand, ShowsVisibilityEnabledStateAndValues) {
       {"Time ", true, false, ""},
   };
   for (const Expect& e : rows) {
-    const std::string line = Line(run.out, e.control);
-    ASSERT_FALSE(line.empty()) << e.control << "\n" << run.out;
+    const std::string line = Line(run.output, e.control);
+    ASSERT_FALSE(line.empty()) << e.control << "\n" << run.output;
     EXPECT_EQ(line.find("[hidden]") != std::string::npos, e.hidden) << line;
     EXPECT_EQ(line.find("[disabled]") != std::string::npos, e.disabled) << line;
     EXPECT_NE(line.find(e.value), std::string::npos) << line;
@@ -73,9 +65,9 @@ TEST(ControlsCommand, ShowsVisibilityEnabledStateAndValues) {
 }
 
 TEST(ControlsCommand, ABadSceneFailsWithTheField) {
-  const CommandRun run = Controls(R"({"parameters": {"Nope": 1}})");
+  const CommandResult run = Controls(R"({"parameters": {"Nope": 1}})");
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.out.find("parameters.\"Nope\": no control of that name"), std::string::npos) << run.out;
+  EXPECT_NE(run.output.find("parameters.\"Nope\": no control of that name"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
+#include "numbrell_command.h"
 
 namespace {
 
@@ -117,27 +118,17 @@ TEST(RenderCommand, ABadSceneWritesNothingAndFails) {
   const fs::path dir = fs::temp_directory_path() / ("numbrell_bad_" + std::to_string(::getpid()));
   const fs::path scene = dir.string() + ".json";
   std::ofstream(scene) << R"({"parameters": {"Nope": 1}})";
-  const std::string command = std::string(NUMBRELL_CLI_PATH) + " render " + scene.string() + " -o " + dir.string() + " 2>" +
-                              dir.string() + ".err";
-  const int status = std::system(command.c_str());
-  EXPECT_NE(status, 0);
+  const CommandResult run = RunNumbrell("render " + scene.string() + " -o " + dir.string(), "2>&1 >/dev/null");
+  EXPECT_NE(run.status, 0);
   EXPECT_FALSE(fs::exists(dir)) << "no folder and no frame on error";
-  std::ifstream err(dir.string() + ".err");
-  const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("parameters.\"Nope\": no control of that name"), std::string::npos) << text;
+  EXPECT_NE(run.output.find("parameters.\"Nope\": no control of that name"), std::string::npos) << run.output;
   fs::remove(scene);
-  fs::remove(dir.string() + ".err");
 }
-
-}  // namespace
-
-namespace {
 
 TEST(RenderCommand, WritesEveryFrameAndAContactSheet) {
   const fs::path dir = fs::temp_directory_path() / ("numbrell_out_" + std::to_string(::getpid()));
-  const std::string command = std::string(NUMBRELL_CLI_PATH) + " render " + kExamples + "/text.json --frames 2-4 --bpc 32 --threads 2 -o " +
-                              dir.string() + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const CommandResult run = RunNumbrell("render " + kExamples + "/text.json --frames 2-4 --bpc 32 --threads 2 -o " + dir.string());
+  ASSERT_EQ(run.status, 0) << run.output;
   for (const char* name : {"frame_0002.png", "frame_0003.png", "frame_0004.png", "contact.png"})
     EXPECT_TRUE(fs::exists(dir / name)) << name;
   EXPECT_FALSE(fs::exists(dir / "frame_0001.png"));
