@@ -11,26 +11,24 @@
 
 namespace {
 
-struct NumberKey {
-  A_long time = 0;
-  double number = 0.0;  // keyframe value times the Number Multiplier
-};
+double Number(const AnimationKey& key) { return key.value.val.one_d; }
 
+// Reads every keyframe's time and value; a key's number is its value times the multiplier.
 A_Err ReadNumberKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t count, double multiplier,
-                     std::vector<NumberKey>& keys) {
+                     std::vector<AnimationKey>& keys) {
   ErrorChain err;
   keys.reserve(static_cast<size_t>(std::max(count, 0)));
   for (std::int32_t k = 0; k < count && err.ok(); ++k) {
-    A_Time time{0, 1};
-    AEGP_StreamValue2 value;
-    std::memset(&value, 0, sizeof value);
+    AnimationKey key;
+    std::memset(&key.value, 0, sizeof key.value);
     err.Then([&] {
-         return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetKeyframeTime(stream, k, AEGP_LTimeMode_LayerTime, &time);
+         return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetKeyframeTime(stream, k, AEGP_LTimeMode_LayerTime, &key.time);
        })
-        .Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetNewKeyframeValue(0, stream, k, &value); });
+        .Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetNewKeyframeValue(0, stream, k, &key.value); });
     if (!err.ok()) break;
-    keys.push_back({time.value, value.val.one_d * multiplier});
-    err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&value); });
+    err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&key.value); });
+    key.value.val.one_d *= multiplier;
+    keys.push_back(std::move(key));
   }
   return err.err();
 }
@@ -41,7 +39,7 @@ A_Err EvaluateNumberKeys(PF_InData* in_data, RenderState& state, A_Time sample) 
   SuiteHandler suites(in_data);
   AEGP_EffectRefH effect = nullptr;
   AEGP_StreamRefH stream = nullptr;
-  std::vector<NumberKey> keys;
+  std::vector<AnimationKey> keys;
   ErrorChain err;
   err.Then([&] {
        return suites.Get<AEGP_PFInterfaceSuite1>().AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
@@ -57,21 +55,22 @@ A_Err EvaluateNumberKeys(PF_InData* in_data, RenderState& state, A_Time sample) 
       v = ColumnValue{};  // a placeholder: the error makes the frame draw nothing
     } else if (keys.empty()) {
       v.start = state.numberValue;
-    } else if (auto on = std::find_if(keys.rbegin(), keys.rend(), [t](const NumberKey& k) { return k.time == t; });
+    } else if (auto on = std::find_if(keys.rbegin(), keys.rend(),
+                                      [t](const AnimationKey& k) { return k.time.value == t; });
                on != keys.rend()) {
-      v.start = on->number;
-    } else if (t < keys.front().time) {
-      v.start = keys.front().number;
-    } else if (t > keys.back().time) {
-      v.start = keys.back().number;
+      v.start = Number(*on);
+    } else if (t < keys.front().time.value) {
+      v.start = Number(keys.front());
+    } else if (t > keys.back().time.value) {
+      v.start = Number(keys.back());
     } else {
       size_t k = 0;
-      while (k + 1 < keys.size() && !(keys[k].time < t && t < keys[k + 1].time)) ++k;
+      while (k + 1 < keys.size() && !(keys[k].time.value < t && t < keys[k + 1].time.value)) ++k;
       if (k + 1 >= keys.size()) {
-        v.start = keys.back().number;  // keyframes out of time order: hold the last
+        v.start = Number(keys.back());  // keyframes out of time order: hold the last
       } else {
-        v.start = keys[k].number;
-        v.delta = keys[k + 1].number - keys[k].number;
+        v.start = Number(keys[k]);
+        v.delta = Number(keys[k + 1]) - Number(keys[k]);
         v.progress = 0.0;
         AEGP_StreamValue2 value;
         std::memset(&value, 0, sizeof value);

@@ -43,11 +43,9 @@ std::vector<std::int32_t> ColumnRanks(std::int32_t n, std::int32_t orderModifier
 
 namespace {
 
-// A key's time and comment, read once per frame; each column looks its own character up in them.
-struct TextKey {
-  A_Time time{0, 1};
-  std::vector<std::uint16_t> text;  // with the terminating zero unit
-};
+// Keys are read once per frame, time and comment; each column looks its own character up in
+// them, so a key's strip position is found per column and not kept in the key.
+using TextKey = AnimationKey;
 
 // Column j's character of a key: unit j of the comment, or a space past its last character.
 std::uint16_t ColumnCharacter(const TextKey& key, std::int32_t column) {
@@ -110,7 +108,7 @@ A_Err ReadTextKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t co
   keys.reserve(static_cast<size_t>(count));
   for (std::int32_t k = 0; k < count && err.ok(); ++k) {
     TextKey key;
-    AEGP_StreamValue2 value;
+    AEGP_StreamValue2& value = key.value;
     std::memset(&value, 0, sizeof value);
     AEGP_MemHandle comment = nullptr;
     void* units = nullptr;
@@ -133,6 +131,7 @@ A_Err ReadTextKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t co
           return A_Err_NONE;
         });
     if (comment) err.Always([&] { return suites.Get<AEGP_MemorySuite1>().AEGP_FreeMemHandle(comment); });
+    std::memset(&value, 0, sizeof value);  // the marker reference is released
     keys.push_back(std::move(key));
   }
   return err.err();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "host/global_data.h"
 #include "host/out_flags.h"
@@ -13,6 +14,8 @@
 #include "sdk/pf_suites.h"
 
 namespace {
+
+static_assert(std::is_trivially_copyable_v<GlobalData>, "the record is zero-filled in host memory");
 
 constexpr A_long kPremiereAppId = static_cast<A_long>(FourCharCode("PrMr"));
 

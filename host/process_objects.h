@@ -12,3 +12,7 @@ extern const std::string GlyphTextureScript;
 // Held for the whole smart-render command, so that renders never overlap. Recursive: a render
 // that re-enters the effect on the same thread does not block itself.
 extern std::recursive_mutex RenderMutex;
+
+// ThreadGLStateMutex and the thread-local CurrentThreadGLState live with the per-thread GL state
+// (render/thread_gl_state.h): the mutex comes into being on the first render that asks for it and
+// goes away before RenderMutex; each thread's state is destroyed when that thread ends.

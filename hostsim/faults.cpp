@@ -34,3 +34,14 @@ int Faults::Calls(const std::string& call) const {
 }
 
 }  // namespace hostsim
+
+namespace hostsim {
+
+long Faults::TotalCalls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  long total = 0;
+  for (const auto& [name, count] : calls_) total += count;
+  return total;
+}
+
+}  // namespace hostsim

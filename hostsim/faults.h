@@ -18,6 +18,8 @@ class Faults {
   // The error the named call must return now, or 0; counts the call.
   A_Err Check(const std::string& call);
   int Calls(const std::string& call) const;
+  // Every checked call so far, all names together.
+  long TotalCalls() const;
 
  private:
   struct Rule {

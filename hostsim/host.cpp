@@ -10,9 +10,9 @@
 
 #include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
-#include "hostsim/scripting/script_engine.h"
 #include "hostsim/render/pixel_ops.h"
 #include "hostsim/thread_pool.h"
+#include "hostsim/scripting/script_engine.h"
 #include "hostsim/suites/register.h"
 
 namespace hostsim {
@@ -58,7 +58,7 @@ std::string Hex(A_long v) {
 HostTime HostTime::Frame(const Composition& comp, double frame) {
   // Hundredths of a frame as the unit keeps fractional rates such as 29.97 exact.
   HostTime t;
-  t.scale = static_cast<A_u_long>(std::lround(comp.frameRate * 100.0));
+  t.scale = comp.TimeScale();
   t.step = 100;
   t.value = static_cast<A_long>(std::lround(frame * 100.0));
   return t;
@@ -70,8 +70,8 @@ Host::Host(Options options) : options_(std::move(options)), handles_(std::make_u
   if (gCurrent) throw std::logic_error("only one host may exist at a time");
   gCurrent = this;
   utils_.ansi.strcpy = &StrcpyCallback;
-  scripting_ = std::make_unique<ScriptEngine>();
   InstallPixelCallbacks(utils_);
+  scripting_ = std::make_unique<ScriptEngine>();
   RegisterAllSuites(*this);
   try {
     Load();
@@ -196,7 +196,9 @@ PF_InData Host::MakeInData(EffectInstance* instance, const HostTime& time) {
   in.time_step = time.step;
   in.local_time_step = time.step;
   in.time_scale = time.scale;
-  in.downsample_x = in.downsample_y = in.pixel_aspect_ratio = A_Ratio{1, 1};
+  in.downsample_x = downsampleX_;
+  in.downsample_y = downsampleY_;
+  in.pixel_aspect_ratio = A_Ratio{1, 1};
   if (instance && instance->layer) {
     const Layer& layer = *instance->layer;
     const Item* size = layer.source ? layer.source : layer.parentComp;

@@ -13,23 +13,14 @@
 #include "hostsim/pipl.h"
 #include "hostsim/project.h"
 #include "hostsim/suite_registry.h"
-#include "hostsim/undo.h"
 #include "hostsim/world.h"
+#include "hostsim/undo.h"
 #include "hostsim/world_store.h"
 #include "sdk/pf_effect.h"
 
 namespace hostsim {
 
 class HandleStore;
-class ScriptEngine;
-class Canvas;
-
-// A message box a host script showed.
-struct Alert {
-  std::string text;
-  std::string title;
-};
-
 class ThreadPool;
 
 // One frame the host asks the effect for.
@@ -41,6 +32,9 @@ struct FrameRequest {
   PF_LRect resultRect{}, maxResultRect{};
   bool offerGuidMixIn = true;
   bool dropPreRenderData = false;  // smart render gets no pre-render data
+  // Runs when the effect checks out its output, inside smart render (a host that renders
+  // something else meanwhile, on the same thread).
+  std::function<void()> duringRender;
 };
 
 // A layer the effect asked for at pre-render.
@@ -64,6 +58,15 @@ struct FrameResult {
   World output;  // empty when the effect did not check it out
   std::string returnMsg;
   A_long outFlags = 0;
+};
+
+class ScriptEngine;
+class Canvas;
+
+// A message box a host script showed.
+struct Alert {
+  std::string text;
+  std::string title;
 };
 
 // A frame time in the host's units: value / scale seconds, one frame being step.
@@ -144,6 +147,11 @@ class Host {
   PF_Err Send(PF_Cmd cmd, EffectInstance* instance, const HostTime& time, PF_ParamDef** params, void* extra,
               PF_OutData* out = nullptr);
   PF_InData MakeInData(EffectInstance* instance, const HostTime& time);
+  // The render's downsample factors, as in-data carries them (1/1 unless set).
+  void SetDownsample(A_Ratio x, A_Ratio y) {
+    downsampleX_ = x;
+    downsampleY_ = y;
+  }
   PF_OutData MakeOutData() const;
 
   // Called back by the effect.
@@ -153,6 +161,14 @@ class Host {
 
   PF_EffectMainFunc entry() const { return main_; }
 
+  // Smart pre-render, then (when it succeeded) smart render, on the calling thread.
+  FrameResult RenderFrame(EffectInstance& instance, const FrameRequest& request);
+  // Renders the frames on `threads` host render threads, which live on until the host goes away
+  // or a later call asks for another count; done(i, result) runs on the render thread.
+  void RenderFrames(EffectInstance& instance, const std::vector<FrameRequest>& requests, int threads,
+                    const std::function<void(size_t, FrameResult&)>& done);
+  // The host's threads for multithreaded iteration.
+  ThreadPool& iterationThreads();
   // Undo history, scripting, message boxes and opened web pages.
   UndoHistory& undo() { return undo_; }
   ScriptEngine& scripting() { return *scripting_; }
@@ -184,14 +200,6 @@ class Host {
   const std::vector<std::string>& executedScripts() const { return executedScripts_; }
   // The host becomes idle: runs the scripts' scheduled tasks; returns how many ran.
   int RunIdleTasks();
-  // Smart pre-render, then (when it succeeded) smart render, on the calling thread.
-  FrameResult RenderFrame(EffectInstance& instance, const FrameRequest& request);
-  // Renders the frames on `threads` host render threads, which live on until the host goes away
-  // or a later call asks for another count; done(i, result) runs on the render thread.
-  void RenderFrames(EffectInstance& instance, const std::vector<FrameRequest>& requests, int threads,
-                    const std::function<void(size_t, FrameResult&)>& done);
-  // The host's threads for multithreaded iteration.
-  ThreadPool& iterationThreads();
 
  private:
   void Load();
@@ -203,6 +211,7 @@ class Host {
   std::unique_ptr<HandleStore> handles_;
   AegpRefs aegp_;
   WorldStore worlds_;
+  A_Ratio downsampleX_{1, 1}, downsampleY_{1, 1};
   PiplInfo pipl_;
   void* library_ = nullptr;
   PF_EffectMainFunc main_ = nullptr;
@@ -219,6 +228,9 @@ class Host {
   A_long declaredCount_ = 0;
   int customUIRegistrations_ = 0;
   PF_UtilCallbacks utils_{};
+  std::unique_ptr<ThreadPool> renderThreads_;
+  std::unique_ptr<ThreadPool> iterationThreads_;
+  std::mutex iterationThreadsMutex_;
 
   UndoHistory undo_;
   std::unique_ptr<ScriptEngine> scripting_;
@@ -226,9 +238,6 @@ class Host {
   std::vector<std::string> openedPages_;
   std::vector<std::string> executedScripts_;
   std::unique_ptr<Canvas> canvas_;
-  std::unique_ptr<ThreadPool> renderThreads_;
-  std::unique_ptr<ThreadPool> iterationThreads_;
-  std::mutex iterationThreadsMutex_;
 };
 
 }  // namespace hostsim

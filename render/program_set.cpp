@@ -17,14 +17,16 @@ bool IsAcceptedShaderType(std::uint32_t type) {
   return type == GL_VERTEX_SHADER || type == GL_FRAGMENT_SHADER || type == GL_GEOMETRY_SHADER;
 }
 
-constexpr ProgramSlot kBuildOrder[] = {PROGRAM_PREPARE,      PROGRAM_TEXT_COLUMN,     PROGRAM_NUMBER_COLUMN,
-                                       PROGRAM_OUTPUT_COPY,  PROGRAM_ATLAS_PREVIEW,   PROGRAM_BLUR,
-                                       PROGRAM_PERSPECTIVE_MAP, PROGRAM_PERSPECTIVE,  PROGRAM_TEXT_ATLAS,
-                                       PROGRAM_GLYPH_ATLAS};
-constexpr ProgramSlot kDeleteOrder[] = {PROGRAM_TEXT_COLUMN,  PROGRAM_NUMBER_COLUMN,   PROGRAM_PREPARE,
-                                        PROGRAM_OUTPUT_COPY,  PROGRAM_ATLAS_PREVIEW,   PROGRAM_BLUR,
-                                        PROGRAM_PERSPECTIVE_MAP, PROGRAM_PERSPECTIVE,  PROGRAM_TEXT_ATLAS,
-                                        PROGRAM_GLYPH_ATLAS};
+constexpr ProgramSlot kBuildOrder[] = {
+    PROGRAM_PREPARE,       PROGRAM_TEXT_COLUMN, PROGRAM_NUMBER_COLUMN,   PROGRAM_OUTPUT_COPY,
+    PROGRAM_ATLAS_PREVIEW, PROGRAM_BLUR,        PROGRAM_PERSPECTIVE_MAP, PROGRAM_PERSPECTIVE,
+    PROGRAM_TEXT_ATLAS,    PROGRAM_GLYPH_ATLAS,
+};
+constexpr ProgramSlot kDeleteOrder[] = {
+    PROGRAM_TEXT_COLUMN,   PROGRAM_NUMBER_COLUMN, PROGRAM_PREPARE,         PROGRAM_OUTPUT_COPY,
+    PROGRAM_ATLAS_PREVIEW, PROGRAM_BLUR,          PROGRAM_PERSPECTIVE_MAP, PROGRAM_PERSPECTIVE,
+    PROGRAM_TEXT_ATLAS,    PROGRAM_GLYPH_ATLAS,
+};
 static_assert(std::size(kBuildOrder) == PROGRAM_COUNT && std::size(kDeleteOrder) == PROGRAM_COUNT);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "render/thread_gl_state.h"
 
+#include <new>
+
 #include "host/global_data.h"
 #include "render/platform/gl_context.h"
 
@@ -33,8 +35,11 @@ void EnsureThreadGLState(PF_InData* in_data) {
   const GlobalData* global = in_data ? PeekGlobalData(in_data->global_data) : nullptr;
   if (!global || !global->contextRecord) return;
 
+  // Out of memory the thread simply stays without a state, and the next render tries again.
+  auto* state = new (std::nothrow) ThreadGLState;
+  if (!state) return;
   ArmThreadExitHook();
-  CurrentThreadGLState = new ThreadGLState;
+  CurrentThreadGLState = state;
   CurrentThreadGLState->contextRecord = CreateGLContext(nullptr, nullptr);
   if (CurrentThreadGLState->contextRecord) BuildProgramSet(&CurrentThreadGLState->programs);
 }

@@ -22,7 +22,9 @@ std::string CommandPath() {
 }
 
 TEST(GLInfoCommand, PrintsTheSixPopups) {
-  const std::string out = RunCommand(CommandPath() + " gl-info 2>&1");
+  // The command unloads the GL driver before it exits, which leaves a leak checker unable to
+  // name (and so to pass over) the driver's own leaks; the output is what is tested here.
+  const std::string out = RunCommand("ASAN_OPTIONS=detect_leaks=0 " + CommandPath() + " gl-info 2>&1");
   for (const char* line : {"Vendor: ", "Renderer: llvmpipe", "OpenGL Version: 4.", "Shader Version: 4.",
                            "Max Texture Size: ", "Max Multisampling: "})
     EXPECT_NE(("\n" + out).find(std::string("\n") + line), std::string::npos) << line << " in:\n" << out;

@@ -10,31 +10,9 @@
 #include "host/global_data.h"
 #include "host_fixture.h"
 #include "render/platform/gl_context.h"
+#include "scoped_env.h"
 
 namespace {
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (hadOld_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool hadOld_ = false;
-};
 
 void* CurrentContext() {
   std::unique_ptr<GLContextRecord> current(CaptureCurrentGLContext());

@@ -13,6 +13,7 @@
 #include "host_fixture.h"
 #include "hostsim/handle_store.h"
 #include "render/platform/gl_context.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(GlobalSetup, GivesTheCallersContextBackAndSetdownLeavesNone) {
   }
 }
 
-TEST_F(GlobalSetup, PremiereGetsTheObsoleteFlagAndStillAGlobalContext) {
+TEST_F(GlobalSetup, ThePrMrHostGetsTheObsoleteFlagAndStillAGlobalContext) {
   struct Case {
     const char* appl;
     A_long applId;
@@ -99,12 +100,13 @@ TEST_F(GlobalSetup, PremiereGetsTheObsoleteFlagAndStillAGlobalContext) {
 }
 
 TEST_F(GlobalSetup, WithoutADisplayTheEffectGoesOnWithoutGL) {
-  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  unsetenv("DISPLAY");
-  testing::internal::CaptureStdout();
-  Apply();
-  const std::string out = testing::internal::GetCapturedStdout();
-  setenv("DISPLAY", display.c_str(), 1);
+  std::string out;
+  {
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    testing::internal::CaptureStdout();
+    Apply();
+    out = testing::internal::GetCapturedStdout();
+  }
   EXPECT_EQ(out, "Window Creation Failed\n");
   EXPECT_EQ(host->globalSetupOut().out_flags, 0x4008004);
   const GlobalData* data = PeekGlobalData(host->globalData());

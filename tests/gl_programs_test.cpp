@@ -12,8 +12,15 @@ using GLPrograms = GLTest;
 
 UniformValue Placement(const Matrix4& m) { return MakeUniformMat4(TransposeMatrix(m)); }
 
-TEST_F(GLPrograms, AllTenBuildInACoreContext) {
+TEST_F(GLPrograms, AllTenBuildInACoreContextInTheirBuildOrder) {
   for (int slot = 0; slot < PROGRAM_COUNT; ++slot) EXPECT_NE(programs.names[slot], 0u) << "slot " << slot;
+  // A fresh context hands out rising names, so they show the order the programs were built in.
+  const ProgramSlot order[] = {PROGRAM_PREPARE,    PROGRAM_TEXT_COLUMN,   PROGRAM_NUMBER_COLUMN,
+                               PROGRAM_OUTPUT_COPY, PROGRAM_ATLAS_PREVIEW, PROGRAM_BLUR,
+                               PROGRAM_PERSPECTIVE_MAP, PROGRAM_PERSPECTIVE, PROGRAM_TEXT_ATLAS,
+                               PROGRAM_GLYPH_ATLAS};
+  for (int i = 1; i < PROGRAM_COUNT; ++i)
+    EXPECT_LT(programs[order[i - 1]], programs[order[i]]) << "slot " << order[i] << " built too early";
 }
 
 TEST_F(GLPrograms, PrepareReordersPremultipliesAndLaysOverTheBackground) {

@@ -156,6 +156,22 @@ TEST_F(GLTargets, DestroyTwiceAndBlitWithAZeroNameDoNothing) {
   ExpectNoGLError("destroying");
 }
 
+TEST_F(GLTargets, AScopedTargetIsDestroyedWhenItsOwnerGoes) {
+  GLuint texture = 0, name = 0;
+  {
+    ScopedFrameBuffer owned(CreateFrameBuffer(4, 4, true, 0, GL_RGBA32F));
+    texture = owned->colorTexture.textureId;
+    name = owned->frameBufferId;
+    EXPECT_TRUE(glIsTexture(texture));
+    ScopedFrameBuffer moved(std::move(owned));
+    EXPECT_EQ(owned.get().frameBufferId, 0u);
+    EXPECT_EQ(moved->frameBufferId, name);
+  }
+  EXPECT_FALSE(glIsTexture(texture));
+  EXPECT_FALSE(glIsFramebuffer(name));
+  ExpectNoGLError("scoped target");
+}
+
 TEST_F(GLTargets, BlitResolvesAMultisampleTarget) {
   const FrameBuffer& input = Texture(1, 1, {0.25f, 0.5f, 0.75f, 1});
   const FrameBuffer& multi = Target(8, 8, false, 4);

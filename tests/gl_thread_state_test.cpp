@@ -13,6 +13,7 @@
 #include "render/platform/gl_context.h"
 #include "render/thread_gl_state.h"
 #include "x_windows.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -99,14 +100,13 @@ TEST_F(ThreadGLStateTest, WithoutAGlobalContextNoStateIsMadeAndTheTestIsRepeated
 
 TEST_F(ThreadGLStateTest, AThreadWhoseCreationFailedIsNotGivenASecondTry) {
   ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
-  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   hostsim::RenderThreads threads(1);
-  unsetenv("DISPLAY");
+  auto noDisplay = std::make_unique<ScopedEnv>("DISPLAY", nullptr);
   testing::internal::CaptureStdout();
   const Seen first = Render(threads, 0, host->globalData());
   const Seen second = Render(threads, 0, host->globalData());
   const std::string out = testing::internal::GetCapturedStdout();
-  setenv("DISPLAY", display.c_str(), 1);
+  noDisplay.reset();
   EXPECT_EQ(out, "Window Creation Failed\n");
   ASSERT_NE(first.state, nullptr) << "the thread keeps a state without a context";
   EXPECT_EQ(first.state->contextRecord, nullptr);

@@ -30,8 +30,8 @@ class Preparation : public AnimationFixture {
     RenderState s;
     s.output = &output;
     s.texture = withTexture ? &texture : nullptr;
+    host->SetDownsample(downsample, downsample);
     PF_InData in = InData(frame);
-    in.downsample_x = downsample;
     out = host->MakeOutData();
     PF_SmartRenderInput input{};
     input.bitdepth = bitDepth;

@@ -6,6 +6,7 @@
 
 #include "host/param_index.h"
 #include "hostsim/host.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -71,6 +72,14 @@ TEST_F(SmartRender, WithoutTextureHandsTheInputBackAndWarnsUnlessSilenced) {
 }
 
 TEST_F(SmartRender, APassThatCannotRunLeavesTheFrameClearedAndNoErrorReachesTheHost) {
+  // Without a display global set-up makes no context, so no render thread gets GL state.
+  {
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    testing::internal::CaptureStdout();
+    host.reset();
+    SetUp();
+    testing::internal::GetCapturedStdout();
+  }
   Set(PARAM_MODE, MODE_NUMBERS);
   Set(PARAM_SOURCE_TEXTURE, texture->id);
   const FrameResult r = host->RenderFrame(*instance, {});

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Other processes' windows may go between the listing and the look at each one.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 long WindowPid(Display* display, Window window) {
   Atom type = 0;
   int format = 0;
@@ -27,6 +30,7 @@ long WindowPid(Display* display, Window window) {
 int CountWindowsNamed(const char* title) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return -1;
+  XErrorHandler previous = XSetErrorHandler(&IgnoreXError);
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   int found = 0;
@@ -39,6 +43,8 @@ int CountWindowsNamed(const char* title) {
     }
   }
   if (children) XFree(children);
+  XSync(display, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(display);
   return found;
 }

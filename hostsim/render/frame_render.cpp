@@ -104,6 +104,7 @@ PF_Err CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id) {
 PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
   if (A_Err e = Host::Current().faults().Check("checkout_output")) return e;
   if (!tCall || effect_ref != tCall->instance || !output) return PF_Err_BAD_CALLBACK_PARAM;
+  if (tCall->request->duringRender) tCall->request->duringRender();
   FrameResult& r = *tCall->result;
   if (!r.output) {
     A_long w = 0, h = 0;

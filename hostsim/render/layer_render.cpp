@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 
@@ -33,6 +36,30 @@ void SetTextFont(cairo_t* cr, const TextDocument& doc) {
 
 void DrawItemContent(cairo_t* cr, const Item& item);
 
+// Decoded footage by path, kept while the file's size and time stay the same, so a footage layer
+// costs one decode rather than one per frame.
+SurfacePtr FootageImage(const std::string& path) {
+  struct Entry {
+    std::uintmax_t size;
+    std::filesystem::file_time_type time;
+    SurfacePtr image;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Entry> cache;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  const auto time = std::filesystem::last_write_time(path, ec);
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = cache.find(path);
+  if (ec || it == cache.end() || it->second.size != size || it->second.time != time) {
+    SurfacePtr image(cairo_image_surface_create_from_png(path.c_str()));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error(path + ": cannot read PNG");
+    if (ec) return image;
+    it = cache.insert_or_assign(path, Entry{size, time, std::move(image)}).first;
+  }
+  return SurfacePtr(cairo_surface_reference(it->second.image.get()));
+}
+
 void DrawText(cairo_t* cr, const TextDocument& doc) {
   if (doc.text.empty()) return;
   SetTextFont(cr, doc);
@@ -43,14 +70,27 @@ void DrawText(cairo_t* cr, const TextDocument& doc) {
   cairo_show_text(cr, doc.text.c_str());
 }
 
-void DrawLayer(cairo_t* cr, const Layer& layer) {
-  if (!(layer.flags & AEGP_LayerFlag_VIDEO_ACTIVE) || (layer.flags & AEGP_LayerFlag_GUIDE_LAYER)) return;
+// Maps the layer's own space into its composition's, through its parents first.
+void ApplyLayerTransform(cairo_t* cr, const Layer& layer) {
+  if (layer.parent) ApplyLayerTransform(cr, *layer.parent);
   const LayerTransform& t = layer.transform;
-  if (t.opacity <= 0 || t.scaleX == 0 || t.scaleY == 0) return;
-  cairo_save(cr);
   cairo_translate(cr, t.positionX, t.positionY);
   cairo_scale(cr, t.scaleX / 100, t.scaleY / 100);
   cairo_translate(cr, -t.anchorX, -t.anchorY);
+}
+
+bool Flattened(const Layer& layer) {
+  for (const Layer* l = &layer; l; l = l->parent)
+    if (l->transform.scaleX == 0 || l->transform.scaleY == 0) return true;
+  return false;
+}
+
+void DrawLayer(cairo_t* cr, const Layer& layer) {
+  if (!(layer.flags & AEGP_LayerFlag_VIDEO_ACTIVE) || (layer.flags & AEGP_LayerFlag_GUIDE_LAYER)) return;
+  const LayerTransform& t = layer.transform;
+  if (t.opacity <= 0 || Flattened(layer)) return;
+  cairo_save(cr);
+  ApplyLayerTransform(cr, layer);
   const bool faded = t.opacity < 100;
   if (faded) cairo_push_group(cr);
   if (layer.kind == LayerKind::TEXT)
@@ -77,9 +117,7 @@ void DrawItemContent(cairo_t* cr, const Item& item) {
     }
     case ItemKind::FOOTAGE: {
       const auto& footage = static_cast<const Footage&>(item);
-      SurfacePtr image(cairo_image_surface_create_from_png(footage.path.c_str()));
-      if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(footage.path + ": cannot read PNG");
+      SurfacePtr image = FootageImage(footage.path);
       cairo_set_source_surface(cr, image.get(), 0, 0);
       cairo_paint(cr);
       break;
@@ -126,23 +164,22 @@ World CopySurface(cairo_surface_t* surface, const A_LRect& rect, PF_PixelFormat 
   return world;
 }
 
-SurfacePtr RenderToSurface(const Layer& layer, double dsx, double dsy, A_long* width, A_long* height) {
+// Renders the part `rect` (downsampled layer pixels) of what the layer shows.
+SurfacePtr RenderToSurface(const Layer& layer, const A_LRect& rect, double dsx, double dsy) {
   A_long w = 0, h = 0;
   LayerSourceSize(layer, &w, &h);
-  *width = ScaledSize(w, dsx);
-  *height = ScaledSize(h, dsy);
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, *width, *height));
+  SurfacePtr surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top)));
   ContextPtr cr(cairo_create(surface.get()));
+  cairo_translate(cr.get(), -rect.left, -rect.top);
+  cairo_rectangle(cr.get(), 0, 0, ScaledSize(w, dsx), ScaledSize(h, dsy));
+  cairo_clip(cr.get());
   cairo_scale(cr.get(), dsx, dsy);
   if (layer.kind == LayerKind::TEXT) {
     // A text layer's own space is its composition's frame with the layer placed in it.
     cairo_rectangle(cr.get(), 0, 0, w, h);
     cairo_clip(cr.get());
-    Layer placed;
-    placed.kind = LayerKind::TEXT;
-    placed.textDocument = layer.textDocument;
-    placed.transform = layer.transform;
-    DrawLayer(cr.get(), placed);
+    DrawLayer(cr.get(), layer);
   } else if (layer.source) {
     DrawItemContent(cr.get(), *layer.source);
   }
@@ -176,9 +213,8 @@ void LayerSourceSize(const Layer& layer, A_long* width, A_long* height) {
 }
 
 World RenderLayerPixels(const Layer& layer, const A_LRect& rect, double dsx, double dsy, PF_PixelFormat format) {
-  A_long w = 0, h = 0;
-  SurfacePtr surface = RenderToSurface(layer, dsx, dsy, &w, &h);
-  return CopySurface(surface.get(), rect, format);
+  SurfacePtr surface = RenderToSurface(layer, rect, dsx, dsy);
+  return CopySurface(surface.get(), {0, 0, rect.right - rect.left, rect.bottom - rect.top}, format);
 }
 
 World RenderItem(const Item& item, PF_PixelFormat format) {

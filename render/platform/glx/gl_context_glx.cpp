@@ -27,10 +27,6 @@ constexpr int kDefaultAttributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 4, GLX_CONT
 constexpr int kFallbackAttributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 2,
                                        GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
 
-// The pixel format request: RGBA, double-buffered, 8 depth bits, no alpha, stencil or accumulation.
-int kVisualAttributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                           GLX_DEPTH_SIZE, 8, None};
-
 // A refused context request is an X error; the default handler would end the process.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -76,7 +72,10 @@ struct Partial {
 bool OpenWindow(Partial& p) {
   p.display = XOpenDisplay(nullptr);
   if (!p.display) return false;
-  p.visual = glXChooseVisual(p.display, DefaultScreen(p.display), kVisualAttributes);
+  // The pixel format request: RGBA, double-buffered, 8 depth bits, no alpha, stencil or accumulation.
+  int visualAttributes[] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,   8, GLX_GREEN_SIZE, 8,
+                            GLX_BLUE_SIZE, 8,                GLX_DEPTH_SIZE, 8, None};
+  p.visual = glXChooseVisual(p.display, DefaultScreen(p.display), visualAttributes);
   if (!p.visual) return false;
   Window root = RootWindow(p.display, p.visual->screen);
   p.colormap = XCreateColormap(p.display, root, p.visual->visual, AllocNone);
@@ -96,6 +95,7 @@ bool OpenWindow(Partial& p) {
 
 // glXCreateContextAttribsARB takes a frame-buffer configuration; use the one of the window's visual.
 GLXFBConfig ConfigOfVisual(Display* display, const XVisualInfo* visual) {
+  if (!glXGetFBConfigs || !glXGetFBConfigAttrib) return nullptr;  // GLX before 1.3
   int count = 0;
   GLXFBConfig* configs = glXGetFBConfigs(display, visual->screen, &count);
   GLXFBConfig found = nullptr;
@@ -119,7 +119,7 @@ GLXContext CreateCoreContext(Display* display, GLXFBConfig config, GLXContext sh
 
 GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes) {
   Partial p;
-  // Step 1 (the window class) has no counterpart on X.
+  // X has no window classes to register: the window is all there is.
   if (!OpenWindow(p)) {
     std::printf("Window Creation Failed\n");
     return nullptr;
@@ -166,7 +166,7 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
     return nullptr;
   }
   // The loader probes with calls a core context refuses; their error is not the caller's.
-  while (glGetError() != GL_NO_ERROR) {
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
 
   auto* record = new GLContextRecord;

@@ -130,7 +130,7 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
     return giveUp(nullptr);
   }
   // The loader probes with calls a core context refuses; their error is not the caller's.
-  while (glGetError() != GL_NO_ERROR) {
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
   return record;
 }

@@ -1,0 +1,9 @@
+#include "render/size_limit_message.h"
+
+#include <cstdio>
+
+void WriteSizeLimitMessage(PF_OutData* out_data, std::int64_t width, std::int64_t height, std::int32_t limit) {
+  std::snprintf(out_data->return_msg, sizeof out_data->return_msg,
+                "Numbrell error creating texture of size %lldx%lld. Limit is %d", static_cast<long long>(width),
+                static_cast<long long>(height), limit);
+}

@@ -1,0 +1,207 @@
+#include "render/text_pass.h"
+
+#include "render/mode_passes.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/param_index.h"
+#include "render/draw_records.h"
+#include "render/final_pass.h"
+#include "render/matrix.h"
+#include "render/size_limit_message.h"
+#include "render/thread_gl_state.h"
+
+namespace {
+
+Matrix4 T(double x, double y, double z) {
+  return TranslationMatrix(Vector3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+}
+
+Matrix4 S(double x, double y, double z) {
+  return ScaleMatrix(Vector3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+}
+
+// Products join each new factor on the right, so the rightmost acts first on a vertex.
+template <class... M>
+Matrix4 Product(const Matrix4& first, const M&... rest) {
+  Matrix4 m = first;
+  (MultiplyAssignMatrix(m, rest), ...);
+  return m;
+}
+
+// The prepared target read straight into the output (channels not reordered), un-premultiplied by the host.
+void ShowInOutput(const FrameBuffer& target, RenderState& state) {
+  ReadBackFrameBuffer(target, state.bitDepth, state.output, 0, 0, GL_COLOR_ATTACHMENT0);
+}
+
+}  // namespace
+
+void RenderAtlasPass(const RenderState& state, const FrameBuffer& source, const FrameBuffer& atlas,
+                     std::int32_t column) {
+  const ProgramSet& programs = CurrentThreadGLState->programs;
+  const std::int32_t n = state.characterCount;
+  const bool glyphs = state.mode == MODE_GLYPHS;
+  UniformMap uniforms;
+  uniforms["videoTexture"] = MakeUniformTexture2D(source.colorTexture.textureId);
+  double s = 0;
+  for (const CharacterCell& cell : state.columnStrips[static_cast<std::size_t>(column)]) {
+    uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(Product(T(0, 2 * s, 0), S(1, 1.0 / n, 1), T(0, 1 - n, 0))));
+    uniforms["offsetY"] = MakeUniformFloat(static_cast<float>(cell.cellV));
+    if (glyphs) {
+      uniforms["numGlyphsF"] = MakeUniformFloat(static_cast<float>(n));
+    } else {
+      uniforms["offsetX"] = MakeUniformFloat(static_cast<float>(cell.cellU));
+    }
+    RunPass(atlas, programs[glyphs ? PROGRAM_GLYPH_ATLAS : PROGRAM_TEXT_ATLAS], uniforms, false, 0, 0, false);
+    s += state.characterStep;
+  }
+}
+
+PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
+  EnsureThreadGLState(in_data);
+  const ThreadGLState* gl = UsableThreadGLState();
+  if (!gl) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  const ProgramSet& programs = gl->programs;
+
+  const PF_EffectWorld& texture = *state.texture;
+  PF_EffectWorld& output = *state.output;
+  const std::int32_t n = state.characterCount;
+  const double us = state.uniformScale;
+  const double tw = texture.width, th = texture.height;
+  const double ow = output.width, oh = output.height;
+
+  UniformMap uniforms;
+  ScopedFrameBuffer prepared;
+  {
+    const ScopedFrameBuffer upload(CreateFrameBufferForWorld(texture, false, 1, GL_RGBA32F));
+    UploadWorldTexture(upload->colorTexture.textureId, state.bitDepth, texture);
+    prepared = ScopedFrameBuffer(CreateFrameBufferForWorld(texture, state.repeatEdge, 1, GL_RGBA32F));
+    const PF_PixelFloat& c = state.backgroundColor;
+    uniforms["videoTexture"] = MakeUniformTexture2D(upload->colorTexture.textureId);
+    uniforms["bgOpacityF"] = MakeUniformFloat(static_cast<float>(state.backgroundOpacity));
+    uniforms["bgColorF"] = MakeUniformVec3(c.red, c.green, c.blue);
+    RunPass(prepared.get(), programs[PROGRAM_PREPARE], uniforms, false, 0, 0, false);
+  }
+
+  if (state.view == VIEW_INPUT_PREPROCESSED) {
+    ShowInOutput(prepared.get(), state);
+    prepared = ScopedFrameBuffer();
+    in_data->utils->premultiply(in_data->effect_ref, false, &output);
+    return PF_Err_NONE;
+  }
+
+  const bool glyphs = state.mode == MODE_GLYPHS;
+  const std::int64_t atlasW = glyphs ? texture.width : static_cast<std::int64_t>(0.1 * tw);
+  const std::int64_t atlasH = glyphs ? texture.height : static_cast<std::int64_t>(std::ceil(0.1 * th * n));
+  state.requiredTextureHeight = static_cast<std::int32_t>(glyphs ? std::ceil(th / n * state.textHeight)
+                                                                  : std::ceil(0.1 * th * state.textHeight));
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  if (atlasW > limit || atlasH > limit) {
+    WriteSizeLimitMessage(out_data, atlasW, atlasH, limit);
+    return PF_Err_NONE;
+  }
+  const double aw = static_cast<double>(atlasW), ah = static_cast<double>(atlasH);
+
+  ScopedFrameBuffer atlas(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
+                                            state.repeatEdge, 1, GL_RGBA32F));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  RenderAtlasPass(state, prepared.get(), atlas.get(), 0);
+
+  if (state.previewTexture) {
+    const ScopedFrameBuffer preview(CreateFrameBufferForWorld(output, false, 1, GL_RGBA32F));
+    const double r = ah / oh;
+    uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(
+        Product(T(0, -state.debugBottom / r, 0), T(0, -1, 0), S(aw / ow, r, 1), T(0, 1, 0), T(0, -state.previewOffset / r, 0))));
+    uniforms["videoTexture"] = MakeUniformTexture2D(atlas->colorTexture.textureId);
+    RunPass(preview.get(), programs[PROGRAM_ATLAS_PREVIEW], uniforms, false, 0, 0, false);
+    ShowInOutput(preview.get(), state);
+    in_data->utils->premultiply(in_data->effect_ref, false, &output);
+    glDisable(GL_BLEND);
+    return PF_Err_NONE;
+  }
+
+  ScopedFrameBuffer columnTarget(
+      CreateFrameBufferForWorld(output, false, static_cast<std::uint32_t>(state.msaaSamples), GL_RGBA32F));
+  Matrix4 placement = Product(T(2 * state.positionX / ow - 1, 2 * state.positionY / oh - 1, 0), S(aw / ow * us, ah / oh * us, 0));
+  ScopedFrameBuffer blurA, blurB;
+  if (state.blurSamples > 1) {
+    blurA = ScopedFrameBuffer(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
+                                                state.repeatEdge, 1, GL_RGBA32F));
+    blurB = ScopedFrameBuffer(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
+                                                state.repeatEdge, 1, GL_RGBA32F));
+  }
+
+  state.widthRatio = tw / ow;
+  state.columns.clear();
+  for (std::int32_t i = 0; i < state.columnCount; ++i) {
+    const ColumnValue& v = state.columnValues[static_cast<std::size_t>(i)];
+    Column c{};
+    c.width = state.widthRatio;
+    c.kind = COLUMN_CHARACTER;
+    c.rollOffset = v.start + v.delta * v.progress;
+    c.uStart = 0;
+    c.uEnd = 1.0;
+    c.uvScaleY = 0;
+    c.blur = std::fabs(v.blur);
+    state.columns.push_back(c);
+  }
+
+  for (std::int32_t k = 0; k < state.columnCount; ++k) {
+    Column& column = state.columns[static_cast<std::size_t>(k)];
+    if (state.randomizeEachColumn) {
+      ClearFrameBuffer(atlas.get());
+      glEnable(GL_BLEND);
+      RenderAtlasPass(state, prepared.get(), atlas.get(), k);
+    }
+    if (state.blurSamples > 1) {
+      glDisable(GL_BLEND);
+      std::int32_t steps = state.blurSamples;
+      if (column.blur < 0.01) {
+        column.blur = 0;
+        steps = 0;
+      } else {
+        state.blurStride = (1 / th) * (column.blur / steps) * us;
+      }
+      uniforms["videoTexture"] = MakeUniformTexture2D(atlas->colorTexture.textureId);
+      uniforms["stride"] = MakeUniformFloat(static_cast<float>(state.blurStride));
+      uniforms["steps"] = MakeUniformInt(steps);
+      RunPass(blurA.get(), programs[PROGRAM_BLUR], uniforms, false, 0, 0, false);
+      uniforms["videoTexture"] = MakeUniformTexture2D(blurA->colorTexture.textureId);
+      if (state.twoPassBlur) {
+        uniforms["stride"] = MakeUniformFloat(static_cast<float>(1 / th));
+        uniforms["steps"] =
+            MakeUniformInt(std::clamp(static_cast<std::int32_t>(std::sqrt(column.blur)), 0, state.blurSamples));
+        RunPass(blurB.get(), programs[PROGRAM_BLUR], uniforms, false, 0, 0, false);
+        uniforms["videoTexture"] = MakeUniformTexture2D(blurB->colorTexture.textureId);
+      }
+      glEnable(GL_BLEND);
+    } else {
+      uniforms["videoTexture"] = MakeUniformTexture2D(atlas->colorTexture.textureId);
+    }
+    uniforms["uvOffsetY"] = MakeUniformFloat(static_cast<float>(column.rollOffset));
+    uniforms["xOffsetStartF"] = MakeUniformFloat(static_cast<float>(column.uStart));
+    uniforms["xOffsetEndF"] = MakeUniformFloat(static_cast<float>(column.uEnd));
+    uniforms["uvScaleX"] = MakeUniformFloat(static_cast<float>(column.width));
+    uniforms["uvScaleY"] = MakeUniformFloat(static_cast<float>(state.textHeight));
+    uniforms["numCharsF"] = MakeUniformFloat(static_cast<float>(n));
+    uniforms["debug_left"] = MakeUniformFloat(static_cast<float>(state.debugLeftPercent));
+    uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(placement));
+    RunPass(columnTarget.get(), programs[PROGRAM_TEXT_COLUMN], uniforms, true, 1.0f,
+            static_cast<float>(state.textHeight / n), false);
+    MultiplyAssignMatrix(placement, T(2, 0, 0));
+    MultiplyAssignMatrix(placement, T(state.tracking, 0, 0));
+  }
+
+  blurA = ScopedFrameBuffer();
+  blurB = ScopedFrameBuffer();
+  atlas = ScopedFrameBuffer();
+  prepared = ScopedFrameBuffer();
+  glDisable(GL_BLEND);
+  RenderFinalPass(in_data, state, columnTarget.release());
+  return PF_Err_NONE;
+}

@@ -1,0 +1,74 @@
+// Renders are kept apart by the effect's render lock: a failed render lets go of it, and a render
+// that the host starts from inside another on the same thread does not wait for itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "host/param_index.h"
+#include "hostsim/host.h"
+#include "sdk/pf_suites.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class RenderMutex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<hostsim::Host>();
+    hostsim::Composition& comp = host->project().AddComposition("Comp 1", 160, 90, 30.0, 2.0);
+    hostsim::Layer& layer = comp.AddLayer("Counter", hostsim::LayerKind::SOLID);
+    instance = &host->ApplyEffect(layer);
+  }
+
+  // Renders on a thread of its own; false when it did not finish in time (it is left blocked).
+  bool RenderOnNewThread(hostsim::FrameResult* result) {
+    auto task = std::make_shared<std::packaged_task<hostsim::FrameResult()>>(
+        [this] { return host->RenderFrame(*instance, {}); });
+    auto done = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (done.wait_for(60s) != std::future_status::ready) return false;
+    *result = done.get();
+    return true;
+  }
+
+  std::unique_ptr<hostsim::Host> host;
+  hostsim::EffectInstance* instance = nullptr;
+};
+
+TEST_F(RenderMutex, AThrownErrorIsReturnedAndReleasesTheLock) {
+  const void* worldSuite = nullptr;
+  ASSERT_EQ(host->suites().Acquire(kPFWorldSuite, PF_WorldSuite2::kVersion, &worldSuite), kSPNoError);
+  host->suites().Release(kPFWorldSuite, PF_WorldSuite2::kVersion);
+  host->suites().Withdraw(kPFWorldSuite, PF_WorldSuite2::kVersion);
+
+  hostsim::FrameResult failed;
+  ASSERT_TRUE(RenderOnNewThread(&failed));
+  EXPECT_EQ(failed.renderErr, A_Err_MISSING_SUITE);
+  EXPECT_EQ(failed.returnMsg, "Not able to acquire AEFX Suite.");
+
+  host->suites().Add(kPFWorldSuite, PF_WorldSuite2::kVersion, worldSuite);
+  hostsim::FrameResult next;
+  ASSERT_TRUE(RenderOnNewThread(&next)) << "the next render on another thread is blocked";
+  EXPECT_EQ(next.renderErr, 0);
+}
+
+TEST_F(RenderMutex, ARenderInsideARenderOnTheSameThreadDoesNotBlock) {
+  hostsim::FrameResult inner;
+  bool ranInner = false;
+  hostsim::FrameRequest outer;
+  outer.duringRender = [&] {
+    if (ranInner) return;
+    ranInner = true;
+    inner = host->RenderFrame(*instance, {});
+  };
+  auto task = std::async(std::launch::async, [&] { return host->RenderFrame(*instance, outer); });
+  ASSERT_EQ(task.wait_for(60s), std::future_status::ready) << "the nested render waits for its own thread";
+  EXPECT_EQ(task.get().renderErr, 0);
+  EXPECT_TRUE(ranInner);
+  EXPECT_EQ(inner.renderErr, 0);
+}
+
+}  // namespace
