@@ -68,4 +68,3 @@ BENCHMARK(SmartRenderFrame)
     ->ArgNames({"scene", "bpc"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(CopyAndReadBackFloor)->Arg(8)->Arg(32)->ArgName("bpc")->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

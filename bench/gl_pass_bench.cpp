@@ -65,4 +65,3 @@ BENCHMARK(BM_FrameThroughTheGLLayer)->Arg(8)->Arg(32)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();

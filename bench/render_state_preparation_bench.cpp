@@ -90,4 +90,3 @@ BENCHMARK(BM_PrepareNumbersMode)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();

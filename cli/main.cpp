@@ -65,6 +65,13 @@ int main(int argc, char** argv) {
   texture->add_option("file", texturePath, "PNG file to write")->required();
   texture->add_option("--glyphs", glyphs, "Glyph count 1 .. 62 (default: the text grid)")->check(CLI::Range(1, 62));
   CLI::App* glInfo = app.add_subcommand("gl-info", "Print the GL information the effect recorded at set-up");
+  if (argc > 1 && argv[1][0] != '-') {
+    const auto known = app.get_subcommands([&](const CLI::App* c) { return c->check_name(argv[1]); });
+    if (known.empty()) {
+      std::cerr << "numbrell: unknown command '" << argv[1] << "' (try --help)\n";
+      return 2;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
