@@ -19,7 +19,10 @@ struct CommandRun {
 CommandRun Controls(const std::string& sceneText) {
   const fs::path scene = fs::temp_directory_path() / ("numbrell_controls_" + std::to_string(::getpid()) + ".json");
   std::ofstream(scene) << sceneText;
-  const std::string command = std::string(NUMBRELL_CLI_PATH) + " controls " + scene.string() + " 2>&1";
+  // Leak checks stay with the in-process tests: a command exits after Mesa has unloaded its driver,
+  // whose own leaks then lose the names their suppressions match.
+  const std::string command =
+      "ASAN_OPTIONS=detect_leaks=0 " + std::string(NUMBRELL_CLI_PATH) + " controls " + scene.string() + " 2>&1";
   CommandRun run{0, ""};
   FILE* pipe = popen(command.c_str(), "r");
   char buffer[4096];
