@@ -158,6 +158,8 @@ Host& Host::Current() {
 }
 
 void Host::Warn(const std::string& text) {
+  // Render threads warn too (parameters with expressions are read there).
+  std::lock_guard<std::mutex> lock(warningsMutex_);
   warnings_.push_back(text);
   std::fprintf(stderr, "host: %s\n", text.c_str());
 }

@@ -216,6 +216,7 @@ class Host {
   void* library_ = nullptr;
   PF_EffectMainFunc main_ = nullptr;
   std::vector<std::string> warnings_;
+  std::mutex warningsMutex_;
 
   bool globalSetupDone_ = false;
   PF_Handle globalData_ = nullptr;

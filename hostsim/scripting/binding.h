@@ -1,4 +1,4 @@
-// Shared pieces of the scripting bindings. Script objects hold ids, never pointers: a layer or
+// What the scripting bindings share. Script objects hold ids, never pointers: a layer or
 // item a script still refers to may be gone, and is then reported as a script error.
 // Duktape reports errors with longjmp, so a binding raises them only where no C++ object with a
 // destructor is alive (the Fail helpers take plain C strings).

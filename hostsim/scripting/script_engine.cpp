@@ -1,6 +1,7 @@
 #include "hostsim/scripting/script_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "hostsim/host.h"
@@ -31,15 +32,23 @@ duk_ret_t SafeRun(duk_context* ctx, void*) {
   return 1;
 }
 
+// "Error: message (line N)" for the error at the top of the stack, which stays there. The line is
+// the innermost one of the script's own (errors raised by the bindings carry a C line of their own).
 std::string ErrorText(duk_context* ctx) {
-  // value stack: [ ... err ]
-  if (duk_is_error(ctx, -1) && duk_get_prop_string(ctx, -1, "stack")) {
-    std::string text = duk_safe_to_string(ctx, -1);
+  int line = 0;
+  if (duk_is_error(ctx, -1)) {
+    duk_get_prop_string(ctx, -1, "stack");
+    const std::string stack = duk_is_string(ctx, -1) ? duk_get_string(ctx, -1) : "";
     duk_pop(ctx);
-    return text;
+    for (const char* name : {"(script:", "(expression:"})
+      if (const size_t at = stack.find(name); at != std::string::npos && line == 0)
+        line = std::atoi(stack.c_str() + at + std::char_traits<char>::length(name));
   }
+  duk_dup(ctx, -1);
+  std::string text = duk_safe_to_string(ctx, -1);
   duk_pop(ctx);
-  return duk_safe_to_string(ctx, -1);
+  if (line > 0 && text.find("(line ") == std::string::npos) text += " (line " + std::to_string(line) + ")";
+  return text;
 }
 
 }  // namespace
