@@ -88,10 +88,15 @@ void DrawItemContent(cairo_t* cr, const Item& item) {
     }
     case ItemKind::FOOTAGE: {
       const auto& footage = static_cast<const Footage&>(item);
-      SurfacePtr image(cairo_image_surface_create_from_png(footage.path.c_str()));
-      if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(footage.path + ": cannot read PNG");
-      cairo_set_source_surface(cr, image.get(), 0, 0);
+      SurfacePtr read;
+      auto* image = static_cast<cairo_surface_t*>(footage.image.get());
+      if (!image) {
+        read.reset(cairo_image_surface_create_from_png(footage.path.c_str()));
+        if (cairo_surface_status(read.get()) != CAIRO_STATUS_SUCCESS)
+          throw std::runtime_error(footage.path + ": cannot read PNG");
+        image = read.get();
+      }
+      cairo_set_source_surface(cr, image, 0, 0);
       cairo_paint(cr);
       break;
     }
