@@ -121,19 +121,6 @@ TEST_F(NumbersPass, EachColumnShowsItsCellWhereThePenPutsIt) {
   }
 }
 
-// Rows of a column whose mean alpha is neither clear nor opaque: none where the texture is
-// sampled sharply (the cells' frames are whole rows), many where it is smeared vertically.
-int SmearedRows(const World& frame, int left, int top) {
-  int rows = 0;
-  for (int y = top; y < top + kCell; ++y) {
-    double alpha = 0;
-    for (int x = left + 4; x < left + kCell - 4; ++x) alpha += frame.Pixel(x, y).alpha;
-    alpha /= kCell - 8;
-    rows += alpha > 0.03 && alpha < 0.97;
-  }
-  return rows;
-}
-
 TEST_F(NumbersPass, BlurSpreadsAMovingColumnAndLeavesAStillOneSharp) {
   // 100 -> 190 over a second: the hundreds column stays on "1", the tens column moves 0.03 of
   // its strip a frame and the units column 0.3.
@@ -158,13 +145,13 @@ TEST_F(NumbersPass, BlurSpreadsAMovingColumnAndLeavesAStillOneSharp) {
     EXPECT_TRUE(passimage::FrameMatches(r8.output, passimage::WholeFrame(r32.output), passimage::kTol8,
                                         b.motionBlur ? "blurred 8 against 32 bits" : "sharp 8 against 32 bits"));
     for (const hostsim::FrameResult* r : {&r8, &r32}) {
-      EXPECT_EQ(SmearedRows(r->output, left[0], top), 0) << "the still column";
+      EXPECT_EQ(passimage::SmearedRows(r->output, left[0], top), 0) << "the still column";
       const Image still = Crop(*r->output, left[0], top, kCell, kCell);
       EXPECT_LE(passimage::Compare(still, Crop(*texture, 0, kCell, kCell, kCell)).worst, passimage::kTol8)
           << "the still column shows its digit sharply";
       if (b.motionBlur) {
-        EXPECT_GE(SmearedRows(r->output, left[1], top), b.smearedTensAtLeast);
-        EXPECT_GE(SmearedRows(r->output, left[2], top), b.smearedUnitsAtLeast);
+        EXPECT_GE(passimage::SmearedRows(r->output, left[1], top), b.smearedTensAtLeast);
+        EXPECT_GE(passimage::SmearedRows(r->output, left[2], top), b.smearedUnitsAtLeast);
       } else {
         EXPECT_TRUE(passimage::FrameMatches(r->output, Expected(texture, c.columns, 0, 480, 100), passimage::kTol8,
                                             "motion blur off"));

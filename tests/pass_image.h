@@ -130,6 +130,19 @@ inline ::testing::AssertionResult FrameMatches(const World& frame, const Image& 
                                        << "; frame saved as " << path;
 }
 
+// Rows of a column whose mean alpha is neither clear nor opaque: none where the texture is
+// sampled sharply (the cells' frames are whole rows), many where it is smeared vertically.
+inline int SmearedRows(const World& frame, int left, int top) {
+  int rows = 0;
+  for (int y = top; y < top + kCell; ++y) {
+    double alpha = 0;
+    for (int x = left + 4; x < left + kCell - 4; ++x) alpha += frame.Pixel(x, y).alpha;
+    alpha /= kCell - 8;
+    rows += alpha > 0.03 && alpha < 0.97;
+  }
+  return rows;
+}
+
 // One stand-in host with a scene: the composition, the counter layer and a texture layer made from
 // a generated image. Parameters are set by index afterwards.
 class PassScene : public ::testing::Test {

@@ -88,6 +88,43 @@ TEST_F(TextPass, EachColumnShowsItsKeysCharacterAndTrackingSpacesThem) {
   }
 }
 
+TEST_F(TextPass, BlurSpreadsTheMovingColumnAndLeavesTheStillOneSharp) {
+  // "AB" to "AZ" over a second: the first column keeps its "A", the second runs down the strip.
+  const World texture = passimage::CellTexture(10, 10);
+  for (bool motionBlur : {false, true}) {
+    SCOPED_TRACE(motionBlur ? "motion blur on" : "motion blur off");
+    SetUp();
+    Load("Text", 480, 100, texture, motionBlur);
+    Set(PARAM_INCLUDE_NUMBERS, 0);
+    Set(PARAM_INCLUDE_SYMBOLS, 0);
+    Set(PARAM_INCLUDE_LOWERCASE, 0);
+    Set(PARAM_EASING, EASING_NONE);
+    Set(PARAM_STAGGER, 0);
+    Set(PARAM_COLUMNS, 2);
+    Set(PARAM_MOTION_BLUR_AMOUNT, 500);
+    SetPoint(PARAM_POSITION, kX, kY);
+    scene.layer->AddMarker(0, u"AB");
+    scene.layer->AddMarker(1, u"AZ");
+    const int top = kY - kCell / 2;
+    for (int bpc : {8, 32}) {
+      const hostsim::FrameResult r = Render(15, bpc);
+      ASSERT_TRUE(r.output);
+      const std::pair<int, int> a = TextCell('A');
+      EXPECT_LE(passimage::Compare(Crop(*r.output, kX - kCell / 2, top, kCell, kCell),
+                                   Crop(*texture, a.first, a.second, kCell, kCell))
+                    .worst,
+                passimage::kTol8)
+          << "the still column shows its character sharply";
+      EXPECT_EQ(passimage::SmearedRows(r.output, kX - kCell / 2, top), 0);
+      if (motionBlur) {
+        EXPECT_GE(passimage::SmearedRows(r.output, kX + kCell / 2, top), 30) << "the moving column is smeared";
+      } else {
+        EXPECT_EQ(passimage::SmearedRows(r.output, kX + kCell / 2, top), 0);
+      }
+    }
+  }
+}
+
 TEST_F(TextPass, PreviewShowsTheAtlasAtItsPixelSizeCentredAndScrolledByTheOffset) {
   const World texture = passimage::CellTexture(10, 10);
   struct Case {
