@@ -72,10 +72,11 @@ Footage& Project::AddFootage(const std::string& name, const std::string& path) {
   cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
   const cairo_status_t status = cairo_surface_status(image);
   const A_long width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
-  cairo_surface_destroy(image);
+  std::shared_ptr<void> kept(image, [](void* s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); });
   if (status != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(path + ": cannot read PNG (" + cairo_status_to_string(status) + ")");
   auto footage = std::make_unique<Footage>();
+  footage->image = std::move(kept);
   footage->id = nextItemId_++;
   footage->name = name;
   footage->width = width;

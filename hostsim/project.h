@@ -144,6 +144,8 @@ struct Solid : Item {
 struct Footage : Item {
   Footage() { kind = ItemKind::FOOTAGE; }
   std::string path;
+  // The decoded image (a cairo image surface), read once at import as a host keeps its footage.
+  std::shared_ptr<void> image;
 };
 
 struct Composition : Item {

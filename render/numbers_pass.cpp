@@ -10,6 +10,7 @@
 #include "render/final_pass.h"
 #include "render/gl_targets.h"
 #include "render/matrix.h"
+#include "render/show_target.h"
 #include "render/size_limit_message.h"
 #include "render/thread_gl_state.h"
 
@@ -54,9 +55,7 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
   }
 
   if (state.view == VIEW_INPUT_PREPROCESSED) {
-    ReadBackFrameBuffer(prepared.get(), state.bitDepth, &output, 0, 0, GL_COLOR_ATTACHMENT0);
-    prepared = ScopedFrameBuffer();
-    in_data->utils->premultiply(in_data->effect_ref, false, &output);
+    ShowTargetInOutput(in_data, prepared.get(), state);
     return PF_Err_NONE;
   }
 

@@ -11,6 +11,7 @@
 #include "render/draw_records.h"
 #include "render/final_pass.h"
 #include "render/matrix.h"
+#include "render/show_target.h"
 #include "render/size_limit_message.h"
 #include "render/thread_gl_state.h"
 
@@ -30,11 +31,6 @@ Matrix4 Product(const Matrix4& first, const M&... rest) {
   Matrix4 m = first;
   (MultiplyAssignMatrix(m, rest), ...);
   return m;
-}
-
-// The prepared target read straight into the output (channels not reordered), un-premultiplied by the host.
-void ShowInOutput(const FrameBuffer& target, RenderState& state) {
-  ReadBackFrameBuffer(target, state.bitDepth, state.output, 0, 0, GL_COLOR_ATTACHMENT0);
 }
 
 }  // namespace
@@ -72,6 +68,20 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
   const double us = state.uniformScale;
   const double tw = texture.width, th = texture.height;
   const double ow = output.width, oh = output.height;
+  const bool glyphs = state.mode == MODE_GLYPHS;
+  const auto requiredHeight = [&] {
+    return static_cast<std::int32_t>(glyphs ? std::ceil(th / n * state.textHeight)
+                                            : std::ceil(0.1 * th * state.textHeight));
+  };
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  // A texture the context cannot hold would be uploaded into nothing and the counter drawn
+  // from it blank without a word; say so as for an atlas that is too large.
+  if (texture.width > limit || texture.height > limit) {
+    state.requiredTextureHeight = requiredHeight();
+    WriteSizeLimitMessage(out_data, texture.width, texture.height, limit);
+    return PF_Err_NONE;
+  }
 
   UniformMap uniforms;
   ScopedFrameBuffer prepared;
@@ -87,19 +97,13 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
   }
 
   if (state.view == VIEW_INPUT_PREPROCESSED) {
-    ShowInOutput(prepared.get(), state);
-    prepared = ScopedFrameBuffer();
-    in_data->utils->premultiply(in_data->effect_ref, false, &output);
+    ShowTargetInOutput(in_data, prepared.get(), state);
     return PF_Err_NONE;
   }
 
-  const bool glyphs = state.mode == MODE_GLYPHS;
   const std::int64_t atlasW = glyphs ? texture.width : static_cast<std::int64_t>(0.1 * tw);
   const std::int64_t atlasH = glyphs ? texture.height : static_cast<std::int64_t>(std::ceil(0.1 * th * n));
-  state.requiredTextureHeight = static_cast<std::int32_t>(glyphs ? std::ceil(th / n * state.textHeight)
-                                                                  : std::ceil(0.1 * th * state.textHeight));
-  GLint limit = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  state.requiredTextureHeight = requiredHeight();
   if (atlasW > limit || atlasH > limit) {
     WriteSizeLimitMessage(out_data, atlasW, atlasH, limit);
     return PF_Err_NONE;
@@ -119,8 +123,7 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
         Product(T(0, -state.debugBottom / r, 0), T(0, -1, 0), S(aw / ow, r, 1), T(0, 1, 0), T(0, -state.previewOffset / r, 0))));
     uniforms["videoTexture"] = MakeUniformTexture2D(atlas->colorTexture.textureId);
     RunPass(preview.get(), programs[PROGRAM_ATLAS_PREVIEW], uniforms, false, 0, 0, false);
-    ShowInOutput(preview.get(), state);
-    in_data->utils->premultiply(in_data->effect_ref, false, &output);
+    ShowTargetInOutput(in_data, preview.get(), state);
     glDisable(GL_BLEND);
     return PF_Err_NONE;
   }

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <map>
-#include <mutex>
 #include <memory>
 #include <stdexcept>
 
@@ -35,30 +32,6 @@ void SetTextFont(cairo_t* cr, const TextDocument& doc) {
 }
 
 void DrawItemContent(cairo_t* cr, const Item& item);
-
-// Decoded footage by path, kept while the file's size and time stay the same, so a footage layer
-// costs one decode rather than one per frame.
-SurfacePtr FootageImage(const std::string& path) {
-  struct Entry {
-    std::uintmax_t size;
-    std::filesystem::file_time_type time;
-    SurfacePtr image;
-  };
-  static std::mutex mutex;
-  static std::map<std::string, Entry> cache;
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  const auto time = std::filesystem::last_write_time(path, ec);
-  std::lock_guard<std::mutex> lock(mutex);
-  auto it = cache.find(path);
-  if (ec || it == cache.end() || it->second.size != size || it->second.time != time) {
-    SurfacePtr image(cairo_image_surface_create_from_png(path.c_str()));
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error(path + ": cannot read PNG");
-    if (ec) return image;
-    it = cache.insert_or_assign(path, Entry{size, time, std::move(image)}).first;
-  }
-  return SurfacePtr(cairo_surface_reference(it->second.image.get()));
-}
 
 void DrawText(cairo_t* cr, const TextDocument& doc) {
   if (doc.text.empty()) return;
@@ -117,8 +90,15 @@ void DrawItemContent(cairo_t* cr, const Item& item) {
     }
     case ItemKind::FOOTAGE: {
       const auto& footage = static_cast<const Footage&>(item);
-      SurfacePtr image = FootageImage(footage.path);
-      cairo_set_source_surface(cr, image.get(), 0, 0);
+      SurfacePtr read;
+      auto* image = static_cast<cairo_surface_t*>(footage.image.get());
+      if (!image) {
+        read.reset(cairo_image_surface_create_from_png(footage.path.c_str()));
+        if (cairo_surface_status(read.get()) != CAIRO_STATUS_SUCCESS)
+          throw std::runtime_error(footage.path + ": cannot read PNG");
+        image = read.get();
+      }
+      cairo_set_source_surface(cr, image, 0, 0);
       cairo_paint(cr);
       break;
     }

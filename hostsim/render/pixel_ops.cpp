@@ -42,30 +42,31 @@ PF_Err Premultiply(PF_ProgPtr, A_long forward, PF_EffectWorld* world) {
   if (A_Err e = Host::Current().faults().Check("premultiply")) return e;
   if (!IsHostWorld(world)) return PF_Err_BAD_CALLBACK_PARAM;
   const PF_PixelFormat format = PixelFormatOf(*world);
-  const bool eight = format == PF_PixelFormat_ARGB32;
+  auto convert = [forward](PF_PixelFloat p) -> PF_PixelFloat {
+    if (forward) return {p.alpha, p.red * p.alpha, p.green * p.alpha, p.blue * p.alpha};
+    if (p.alpha > 0) return {p.alpha, p.red / p.alpha, p.green / p.alpha, p.blue / p.alpha};
+    return {0, 0, 0, 0};
+  };
   for (A_long y = 0; y < world->height; ++y) {
-    auto* row8 = reinterpret_cast<PF_Pixel8*>(static_cast<std::uint8_t*>(world->data) + y * world->rowbytes);
-    for (A_long x = 0; x < world->width; ++x) {
-      if (eight) {
-        // Integer arithmetic keeps 8-bit round trips exact where they can be.
-        PF_Pixel8& p = row8[x];
+    std::uint8_t* row = static_cast<std::uint8_t*>(world->data) + y * world->rowbytes;
+    if (format == PF_PixelFormat_ARGB32) {
+      // Integer arithmetic keeps 8-bit round trips exact where they can be.
+      auto* pixels = reinterpret_cast<PF_Pixel8*>(row);
+      for (A_long x = 0; x < world->width; ++x) {
+        PF_Pixel8& p = pixels[x];
         auto op = [&](A_u_char c) -> A_u_char {
           if (forward) return static_cast<A_u_char>((c * p.alpha + 127) / 255);
           if (p.alpha == 0) return 0;
           return static_cast<A_u_char>(std::min(255, (c * 255 + p.alpha / 2) / p.alpha));
         };
         p = {p.alpha, op(p.red), op(p.green), op(p.blue)};
-        continue;
       }
-      PF_PixelFloat p = ReadPixel(*world, format, x, y);
-      if (forward) {
-        p = {p.alpha, p.red * p.alpha, p.green * p.alpha, p.blue * p.alpha};
-      } else if (p.alpha > 0) {
-        p = {p.alpha, p.red / p.alpha, p.green / p.alpha, p.blue / p.alpha};
-      } else {
-        p = {0, 0, 0, 0};
-      }
-      WritePixel(*world, format, x, y, p);
+    } else if (format == PF_PixelFormat_ARGB128) {
+      // In place on the row: every 32-bit frame passes through here once.
+      auto* pixels = reinterpret_cast<PF_PixelFloat*>(row);
+      for (A_long x = 0; x < world->width; ++x) pixels[x] = convert(pixels[x]);
+    } else {
+      for (A_long x = 0; x < world->width; ++x) WritePixel(*world, format, x, y, convert(ReadPixel(*world, format, x, y)));
     }
   }
   return PF_Err_NONE;

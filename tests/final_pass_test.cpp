@@ -1,0 +1,103 @@
+// The final pass on llvmpipe: the feather mask centred on the counter's row, one character cell
+// high, hard without a radius and ramped with one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "pass_image.h"
+
+namespace {
+
+using passimage::Image;
+
+class FinalPass : public passimage::PassScene {};
+
+TEST_F(FinalPass, FeatherMapViewShowsTheMaskAroundTheCounterRow) {
+  constexpr int kWidth = 160, kHeight = 200, kY = 100;
+  const passimage::World texture = passimage::CellTexture(10, 10);
+  struct Case {
+    double radius;   // "Feather Radius"
+    double scale;    // "Uniform Scale"
+    double height;   // "Height"
+  } cases[] = {{0, 100, 100}, {50, 100, 100}, {100, 100, 200}, {50, 50, 100}};
+  for (const Case& c : cases) {
+    const std::string name = "radius " + std::to_string(c.radius) + " scale " + std::to_string(c.scale) +
+                             " height " + std::to_string(c.height);
+    SCOPED_TRACE(name);
+    SetUp();
+    Load("Numbers", kWidth, kHeight, texture);
+    Set(PARAM_VIEW_FEATHER_MAP, 1);
+    Set(PARAM_FEATHER_RADIUS, c.radius);
+    Set(PARAM_UNIFORM_SCALE, c.scale);
+    Set(PARAM_HEIGHT, c.height);
+    SetPoint(PARAM_POSITION, 40, kY);
+    // Half the band: half of one cell (a tenth of the 400-row texture) times Height, in output
+    // heights; the ramp starts (1 - radius) of the way out, its length scaled by Uniform Scale.
+    const double half = 400 / 10.0 * c.height / 100 / kHeight * 0.5;
+    const double radius = c.radius / 100, scale = c.scale / 100;
+    Image want(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      const double distance = std::fabs((y + 0.5) / kHeight - 0.5);
+      const double inside = distance <= half ? 1.0 : 0.0;
+      const double ramp = 1 - std::clamp((distance - (1 - radius) * half) / scale / (half * radius), 0.0, 1.0);
+      const float f = static_cast<float>(radius == 0 ? inside : ramp);
+      for (int x = 0; x < kWidth; ++x) want.at(x, y) = {f, f, f, f};
+    }
+    for (int bpc : {8, 32}) {
+      const hostsim::FrameResult r = Render(0, bpc);
+      EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTol8, name + " at " + std::to_string(bpc) + " bits"));
+    }
+  }
+}
+
+// Rows of column x whose alpha shows ink: first and one past the last.
+std::pair<int, int> InkRows(const passimage::World& frame, int x) {
+  int first = -1, last = -1;
+  for (int y = 0; y < frame->height; ++y)
+    if (frame.Pixel(x, y).alpha > 0.5f) {
+      if (first < 0) first = y;
+      last = y + 1;
+    }
+  return {first, last};
+}
+
+TEST_F(FinalPass, PerspectiveSqueezesTheCounterTowardsItsRow) {
+  constexpr int kY = 100;
+  const passimage::World texture = passimage::CellTexture(10, 10);
+  struct Case {
+    double perspective;
+    int inkAtLeast, inkAtMost;  // rows of ink in a digit column
+    const char* why;
+  } cases[] = {
+      {0, 36, 36, "a cell's 36 rows of ink, untouched"},
+      // The map falls from 1 on the row to 0 one cell height away; at full perspective a row
+      // d pixels out shows the texel d / (1 - 0.99 d / 40) out, so the ink edge 18 rows out
+      // comes in to about 12.5.
+      {100, 24, 27, "squeezed to about 25 rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SetUp();
+    Load("Numbers", 160, 200, texture);
+    Set(PARAM_PERSPECTIVE, c.perspective);
+    SetPoint(PARAM_POSITION, 40, kY);
+    for (int bpc : {8, 32}) {
+      const hostsim::FrameResult r = Render(0, bpc);
+      ASSERT_TRUE(r.output);
+      const auto [first, last] = InkRows(r.output, 40);
+      EXPECT_GE(last - first, c.inkAtLeast);
+      EXPECT_LE(last - first, c.inkAtMost);
+      EXPECT_NEAR((first + last) / 2.0, kY, 1.0) << "centred on the counter's row";
+      // On the row itself the image is not moved.
+      const passimage::Rgba centre = passimage::Premultiplied(r.output.Pixel(40, kY));
+      const passimage::Rgba want = passimage::Premultiplied(texture.Pixel(20, 20));
+      EXPECT_NEAR(centre.g, want.g, passimage::kTol8);
+      EXPECT_NEAR(centre.b, want.b, 0.03f) << "the texel on the row, up to a row's shift";
+    }
+  }
+}
+
+}  // namespace
