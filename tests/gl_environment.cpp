@@ -1,6 +1,7 @@
-// Keeps one GL context, never current, for the whole test process. Mesa unloads its driver with
-// the last X connection; leak reports at exit would then lose the names of the driver's frames
-// and with them the suppressions of the driver's own leaks.
+// Keeps the system GL loaded for the whole test process. The GL dispatcher unloads its vendor
+// library, and Mesa its driver, when their last X connection goes; leak reports at exit would
+// then lose the names of their frames and with them the suppressions of their own leaks.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "render/platform/gl_context.h"
@@ -12,6 +13,7 @@ GLContextRecord* keptContext = nullptr;  // deliberately never destroyed: the pr
 class KeepGLDriverLoaded : public ::testing::Environment {
  public:
   void SetUp() override {
+    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     keptContext = CreateGLContext(nullptr, nullptr);
     MakeGLContextCurrent(nullptr);
   }
