@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "cli/contact_sheet.h"
+#include "host/param_index.h"
 #include "hostsim/host.h"
-#include "hostsim/render/texture_comp.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/scene/scene.h"
 
@@ -115,14 +115,21 @@ int RunRender(const RenderOptions& options) {
 }
 
 int RunTexture(const std::string& path, int glyphs) {
+  // The grid the effect's own Create button builds, drawn as the host renders it.
   hostsim::Host host;
-  hostsim::Composition& comp =
-      glyphs ? hostsim::BuildTextureComposition(host.project(), "Numbrell_Texture_Glyph",
-                                                hostsim::GlyphTextureCharacters(glyphs), 1, glyphs, 30, 10)
-             : hostsim::BuildTextureComposition(host.project(), "Numbrell_Texture", hostsim::TextTextureCharacters(), 10,
-                                                10, 30, 10);
-  hostsim::WritePng(*hostsim::RenderItem(comp, PF_PixelFormat_ARGB32), path);
-  std::cout << "numbrell: " << comp.width << " x " << comp.height << " texture written to " << path << "\n";
+  const std::string mode = glyphs ? R"("Mode": "Glyphs", "Glyphs Total": )" + std::to_string(glyphs) : R"("Mode": "Text")";
+  const hostsim::Scene scene =
+      hostsim::LoadSceneText(host, R"({"texture": "create", "parameters": {)" + mode + "}}", "texture", "");
+  const int param = glyphs ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE;
+  const auto id = static_cast<A_long>(scene.instance->streams[static_cast<size_t>(param)].value.one());
+  const hostsim::Layer* textureLayer = scene.comp->FindLayer(id);
+  if (!textureLayer || !textureLayer->source) {
+    std::cerr << "numbrell: Create built no texture layer\n";
+    return 1;
+  }
+  const hostsim::Item& texture = *textureLayer->source;
+  hostsim::WritePng(*hostsim::RenderItem(texture, PF_PixelFormat_ARGB32), path);
+  std::cout << "numbrell: " << texture.width << " x " << texture.height << " texture written to " << path << "\n";
   return 0;
 }
 

@@ -12,7 +12,7 @@
 #include "host_fixture.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/render/pixel_ops.h"
-#include "hostsim/render/texture_comp.h"
+#include "hostsim/scene/scene.h"
 #include "sdk/aegp_suites.h"
 #include "sdk/pf_suites.h"
 
@@ -88,9 +88,12 @@ TEST_F(HostRender, FootagePngComesBackAtBothDepthsAndDownsampled) {
   std::filesystem::remove(path);
 }
 
-TEST_F(HostRender, TextureCompositionPutsEachCharacterInsideItsCell) {
-  hostsim::Composition& tex = hostsim::BuildTextureComposition(host->project(), "Numbrell_Texture",
-                                                               hostsim::TextTextureCharacters(), 10, 10, 30, 10);
+TEST_F(HostRender, TheCreatedTexturePutsEachCharacterInsideItsCell) {
+  const hostsim::Scene scene = hostsim::LoadSceneText(*host, R"({"texture": "create", "parameters": {"Mode": "Text"}})",
+                                                      "texture", "");
+  const auto id = static_cast<A_long>(scene.instance->streams[PARAM_SOURCE_TEXTURE].value.one());
+  ASSERT_NE(scene.comp->FindLayer(id), nullptr);
+  const auto& tex = static_cast<const hostsim::Composition&>(*scene.comp->FindLayer(id)->source);
   ASSERT_EQ(tex.width, 1000);
   ASSERT_EQ(tex.height, 1000);
   const double scale = tex.layers.front()->transform.scaleX;

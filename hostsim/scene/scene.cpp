@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "hostsim/render/texture_comp.h"
 
 namespace hostsim {
 namespace {
