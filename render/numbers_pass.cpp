@@ -10,6 +10,7 @@
 #include "render/final_pass.h"
 #include "render/gl_targets.h"
 #include "render/matrix.h"
+#include "render/pass_steps.h"
 #include "render/show_target.h"
 #include "render/size_limit_message.h"
 #include "render/thread_gl_state.h"
@@ -40,19 +41,7 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
   }
 
   UniformMap uniforms;
-  ScopedFrameBuffer prepared;
-  {
-    const ScopedFrameBuffer upload(CreateFrameBufferForWorld(texture, false, 1, GL_RGBA32F));
-    UploadWorldTexture(upload->colorTexture.textureId, state.bitDepth, texture);
-    prepared = ScopedFrameBuffer(CreateFrameBufferForWorld(texture, state.repeatEdge, 1, GL_RGBA32F));
-    uniforms["videoTexture"] = MakeUniformTexture2D(upload->colorTexture.textureId);
-    uniforms["bgOpacityF"] = MakeUniformFloat(static_cast<float>(state.backgroundOpacity));
-    if (state.backgroundOpacity > 0) {
-      const PF_PixelFloat& c = state.backgroundColor;
-      uniforms["bgColorF"] = MakeUniformVec3(c.red, c.green, c.blue);
-    }
-    RunPass(prepared.get(), programs[PROGRAM_PREPARE], uniforms, false, 0, 0, false);
-  }
+  ScopedFrameBuffer prepared = PrepareTexture(state, programs, uniforms, false);
 
   if (state.view == VIEW_INPUT_PREPROCESSED) {
     ShowTargetInOutput(in_data, prepared.get(), state);
@@ -86,27 +75,7 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
     Column& column = state.columns[static_cast<std::size_t>(i)];
 
     if (state.blurSamples > 1 && column.kind == COLUMN_DIGIT) {
-      glDisable(GL_BLEND);
-      std::int32_t steps = state.blurSamples;
-      if (column.blur < 0.01) {
-        column.blur = 0;
-        steps = 0;
-      } else {
-        state.blurStride = 1.0 / ht * (column.blur / state.blurSamples) * us;
-      }
-      uniforms["videoTexture"] = MakeUniformTexture2D(prepared->colorTexture.textureId);
-      uniforms["stride"] = MakeUniformFloat(static_cast<float>(state.blurStride));
-      uniforms["steps"] = MakeUniformInt(steps);
-      RunPass(blurA.get(), programs[PROGRAM_BLUR], uniforms, false, 0, 0, false);
-      uniforms["videoTexture"] = MakeUniformTexture2D(blurA->colorTexture.textureId);
-      if (state.twoPassBlur) {
-        uniforms["stride"] = MakeUniformFloat(static_cast<float>(1.0 / ht));
-        const auto second = std::clamp(static_cast<std::int32_t>(std::sqrt(column.blur)), 0, state.blurSamples);
-        uniforms["steps"] = MakeUniformInt(second);
-        RunPass(blurB.get(), programs[PROGRAM_BLUR], uniforms, false, 0, 0, false);
-        uniforms["videoTexture"] = MakeUniformTexture2D(blurB->colorTexture.textureId);
-      }
-      glEnable(GL_BLEND);
+      BlurColumn(state, column, ht, prepared.get(), blurA.get(), blurB.get(), programs, uniforms);
     } else {
       uniforms["videoTexture"] = MakeUniformTexture2D(prepared->colorTexture.textureId);
     }

@@ -1,0 +1,47 @@
+#include "render/pass_steps.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+ScopedFrameBuffer PrepareTexture(const RenderState& state, const ProgramSet& programs, UniformMap& uniforms,
+                                 bool alwaysSetBackgroundColor) {
+  const PF_EffectWorld& texture = *state.texture;
+  const ScopedFrameBuffer upload(CreateFrameBufferForWorld(texture, false, 1, GL_RGBA32F));
+  UploadWorldTexture(upload->colorTexture.textureId, state.bitDepth, texture);
+  ScopedFrameBuffer prepared(CreateFrameBufferForWorld(texture, state.repeatEdge, 1, GL_RGBA32F));
+  uniforms["videoTexture"] = MakeUniformTexture2D(upload->colorTexture.textureId);
+  uniforms["bgOpacityF"] = MakeUniformFloat(static_cast<float>(state.backgroundOpacity));
+  if (alwaysSetBackgroundColor || state.backgroundOpacity > 0) {
+    const PF_PixelFloat& c = state.backgroundColor;
+    uniforms["bgColorF"] = MakeUniformVec3(c.red, c.green, c.blue);
+  }
+  RunPass(prepared.get(), programs[PROGRAM_PREPARE], uniforms, false, 0, 0, false);
+  return prepared;
+}
+
+void BlurColumn(RenderState& state, Column& column, double textureHeight, const FrameBuffer& source,
+                const FrameBuffer& blurA, const FrameBuffer& blurB, const ProgramSet& programs, UniformMap& uniforms) {
+  glDisable(GL_BLEND);
+  std::int32_t steps = state.blurSamples;
+  if (column.blur < 0.01) {
+    column.blur = 0;
+    steps = 0;
+  } else {
+    state.blurStride = 1.0 / textureHeight * (column.blur / state.blurSamples) * state.uniformScale;
+  }
+  uniforms["videoTexture"] = MakeUniformTexture2D(source.colorTexture.textureId);
+  uniforms["stride"] = MakeUniformFloat(static_cast<float>(state.blurStride));
+  uniforms["steps"] = MakeUniformInt(steps);
+  RunPass(blurA, programs[PROGRAM_BLUR], uniforms, false, 0, 0, false);
+  uniforms["videoTexture"] = MakeUniformTexture2D(blurA.colorTexture.textureId);
+  if (state.twoPassBlur) {
+    uniforms["stride"] = MakeUniformFloat(static_cast<float>(1.0 / textureHeight));
+    uniforms["steps"] =
+        MakeUniformInt(std::clamp(static_cast<std::int32_t>(std::sqrt(column.blur)), 0, state.blurSamples));
+    RunPass(blurB, programs[PROGRAM_BLUR], uniforms, false, 0, 0, false);
+    uniforms["videoTexture"] = MakeUniformTexture2D(blurB.colorTexture.textureId);
+  }
+  glEnable(GL_BLEND);
+}

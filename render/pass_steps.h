@@ -1,0 +1,20 @@
+// Steps the Numbers pass and the Text and Glyphs pass share.
+#pragma once
+
+#include "animation/render_state.h"
+#include "render/draw_records.h"
+#include "render/gl_targets.h"
+#include "render/program_set.h"
+
+// Uploads the texture world and draws it with PROGRAM_PREPARE into a new target of its size:
+// premultiplied colour over the background fill. "bgColorF" is set only when the opacity is
+// above 0 unless alwaysSetBackgroundColor. The upload target is gone on return.
+ScopedFrameBuffer PrepareTexture(const RenderState& state, const ProgramSet& programs, UniformMap& uniforms,
+                                 bool alwaysSetBackgroundColor);
+
+// Blurs source along the strip for one column: a first pass of blurSamples steps into blurA, then
+// (two-pass blur) a short smoothing pass into blurB. A column moving less than the threshold has
+// its blur set to 0 and is copied. Leaves "videoTexture" naming the result; blending is off while
+// it draws and on again after.
+void BlurColumn(RenderState& state, Column& column, double textureHeight, const FrameBuffer& source,
+                const FrameBuffer& blurA, const FrameBuffer& blurB, const ProgramSet& programs, UniformMap& uniforms);
