@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/error_chain.h"
+#include "host/own_effect.h"
 #include "host/layer_queries.h"
 #include "host/param_index.h"
 #include "host/suite_handler.h"
@@ -195,21 +196,7 @@ void UpdateControls(PF_InData* in_data, PF_ParamDef* params[], SuiteHandler& sui
 PF_Err HandleUpdateParamsUI(PF_InData* in_data, PF_OutData* /*out_data*/, PF_ParamDef* params[],
                             PF_LayerDef* /*output*/) {
   SuiteHandler suites(in_data);
-  AEGP_EffectRefH effect = nullptr;
-  ErrorChain chain;
-  chain.Then([&] {
-    return suites.Get<AEGP_PFInterfaceSuite1>().AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
-  });
-  if (!effect) return chain.err();
-
-  const auto dispose = [&] { return suites.Get<AEGP_EffectSuite2>().AEGP_DisposeEffect(effect); };
-  try {
+  return WithOwnEffect(in_data, suites, [&](AEGP_EffectRefH effect, ErrorChain& chain) {
     UpdateControls(in_data, params, suites, effect, chain);
-  } catch (const A_Err&) {
-    // A suite the host cannot give ends the command; the effect reference still goes back.
-    dispose();
-    throw;
-  }
-  chain.Always(dispose);
-  return chain.err();
+  });
 }

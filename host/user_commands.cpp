@@ -6,6 +6,7 @@
 
 #include "animation/text_key_editing.h"
 #include "host/error_chain.h"
+#include "host/own_effect.h"
 #include "host/param_index.h"
 #include "host/platform/page_opener.h"
 #include "host/process_objects.h"
@@ -254,21 +255,7 @@ class UserCommand {
 PF_Err HandleUserChangedParam(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
                               const PF_UserChangedParamExtra* extra) {
   SuiteHandler suites(in_data);
-  AEGP_EffectRefH effect = nullptr;
-  ErrorChain chain;
-  chain.Then([&] {
-    return suites.Get<AEGP_PFInterfaceSuite1>().AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
-  });
-  if (!effect) return chain.err();
-
-  const auto dispose = [&] { return suites.Get<AEGP_EffectSuite2>().AEGP_DisposeEffect(effect); };
-  try {
+  return WithOwnEffect(in_data, suites, [&](AEGP_EffectRefH effect, ErrorChain& chain) {
     if (extra) UserCommand(in_data, out_data, params, output, extra, suites, effect, chain).Act(extra->param_index);
-  } catch (const A_Err&) {
-    // A suite the host cannot give ends the command; the effect reference still goes back.
-    dispose();
-    throw;
-  }
-  chain.Always(dispose);
-  return chain.err();
+  });
 }
