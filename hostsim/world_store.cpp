@@ -1,25 +1,14 @@
 #include "hostsim/world_store.h"
 
+#include "hostsim/world.h"
+
 #include <cstring>
 #include <limits>
 
 namespace hostsim {
 
-A_long WorldStore::PixelBytes(PF_PixelFormat format) {
-  switch (format) {
-    case PF_PixelFormat_ARGB32:
-      return 4;
-    case PF_PixelFormat_ARGB64:
-      return 8;
-    case PF_PixelFormat_ARGB128:
-      return 16;
-    default:
-      return 0;
-  }
-}
-
 bool WorldStore::New(A_long width, A_long height, PF_PixelFormat format, bool clear, PF_EffectWorld* world) {
-  const A_long pixel = PixelBytes(format);
+  const A_long pixel = BytesPerPixel(format);
   if (!world || pixel == 0 || width <= 0 || height <= 0) return false;
   const long long row = (static_cast<long long>(width) * pixel + kRowPadding + 15) / 16 * 16;
   if (row > std::numeric_limits<A_long>::max() || row * height > (1LL << 32)) return false;

@@ -24,8 +24,6 @@ class WorldStore {
   PF_PixelFormat Format(const PF_EffectWorld& world) const;
   std::size_t Live() const;
 
-  static A_long PixelBytes(PF_PixelFormat format);
-
  private:
   struct Buffer {
     std::unique_ptr<unsigned char[]> bytes;

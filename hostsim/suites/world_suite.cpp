@@ -11,7 +11,7 @@ PF_Err NewWorld(PF_ProgPtr, A_long width, A_long height, A_Boolean clear_pix, PF
                 PF_EffectWorld* world) {
   return HostCall("PF_NewWorld", [&]() -> A_Err {
     if (!world) return PF_Err_BAD_CALLBACK_PARAM;
-    if (WorldStore::PixelBytes(pixel_format) == 0 || width <= 0 || height <= 0) return PF_Err_BAD_CALLBACK_PARAM;
+    if (BytesPerPixel(pixel_format) == 0 || width <= 0 || height <= 0) return PF_Err_BAD_CALLBACK_PARAM;
     return Host::Current().worlds().New(width, height, pixel_format, clear_pix != 0, world) ? PF_Err_NONE
                                                                                           : PF_Err_OUT_OF_MEMORY;
   });
