@@ -158,6 +158,7 @@ TEST_F(LayerQueries, SetParamHiddenHidesAndShowsAndDisposesTheStream) {
     EXPECT_EQ(flags, AEGP_DynStreamFlag_HIDDEN);
     EXPECT_EQ(SetParamHidden(suites, PARAM_NUMBERS_GROUP, effect, false), A_Err_NONE);
     EXPECT_EQ(flags, 0);
+    EXPECT_TRUE(host->undo().steps().empty()) << "hiding and showing are not undoable";
 
     host->faults().Fail("AEGP_SetDynamicStreamFlag", 31, 0, 1);
     host->faults().Fail("AEGP_DisposeStream", 32, 0, 1);

@@ -20,13 +20,14 @@ A_Err GetDynamicStreamFlags(AEGP_StreamRefH stream, AEGP_DynStreamFlags* flags) 
   });
 }
 
-A_Err SetDynamicStreamFlag(AEGP_StreamRefH stream, AEGP_DynStreamFlags one_flag, A_Boolean, A_Boolean set) {
+A_Err SetDynamicStreamFlag(AEGP_StreamRefH stream, AEGP_DynStreamFlags one_flag, A_Boolean undoable, A_Boolean set) {
   return HostCall("AEGP_SetDynamicStreamFlag", [&]() -> A_Err {
     Stream* s = EffectStream(stream);
     if (!s) return A_Err_PARAMETER;
     // Only these two flags may be changed by a plug-in.
     if (one_flag != AEGP_DynStreamFlag_HIDDEN && one_flag != AEGP_DynStreamFlag_DISABLED) return A_Err_PARAMETER;
     s->dynamicFlags = set ? (s->dynamicFlags | one_flag) : (s->dynamicFlags & ~one_flag);
+    if (undoable) Host::Current().undo().Record(one_flag == AEGP_DynStreamFlag_HIDDEN ? "Hide Property" : "Disable Property");
     return A_Err_NONE;
   });
 }
