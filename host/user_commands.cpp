@@ -18,7 +18,7 @@ const char kFreePluginsAddress[] = "https://zentrovia.example/free-plugins";
 const char kSupportPageAddress[] = "https://zentrovia.example/numbrell/support";
 
 const char SourceTextCacheExpression[] =
-    "(function (Numbrell) {\r\n"
+    "(function(Numbrell) {\r\n"
     "\tvar sum = 0;\r\n"
     "\tvar count = thisLayer.marker.numKeys;\r\n"
     "\tfor (var i = 1; i <= count; i++) {\r\n"
@@ -206,38 +206,34 @@ class UserCommand {
   }
 
   void ChangeMode() {
-    const auto& streams = suites_.Get<AEGP_StreamSuite9>();
+    const auto streams = [&]() -> const AEGP_StreamSuite9& { return suites_.Get<AEGP_StreamSuite9>(); };
     AEGP_StreamRefH stream = nullptr;
-    chain_.Then([&] { return streams.AEGP_GetNewEffectStreamByIndex(0, effect_, PARAM_SOURCE_TEXT_CACHE, &stream); });
+    chain_.Then([&] { return streams().AEGP_GetNewEffectStreamByIndex(0, effect_, PARAM_SOURCE_TEXT_CACHE, &stream); });
     if (Mode() == MODE_NUMBERS) {
       A_Boolean enabled = false;
-      chain_.Then([&] { return streams.AEGP_GetExpressionState(0, stream, &enabled); });
-      if (enabled) chain_.Then([&] { return streams.AEGP_SetExpressionState(0, stream, false); });
+      chain_.Then([&] { return streams().AEGP_GetExpressionState(0, stream, &enabled); });
+      if (enabled) chain_.Then([&] { return streams().AEGP_SetExpressionState(0, stream, false); });
     } else {
-      // The host takes expressions as UTF-16; ours is ASCII.
-      const std::u16string expression(std::begin(SourceTextCacheExpression),
-                                      std::end(SourceTextCacheExpression) - 1);
-      chain_.Then([&] {
-             return streams.AEGP_SetExpression(0, stream, reinterpret_cast<const A_UTF16Char*>(expression.c_str()));
-           })
-          .Then([&] { return streams.AEGP_SetExpressionState(0, stream, true); })
+      chain_.Then([&] { return streams().AEGP_SetExpression(0, stream, SourceTextCacheExpression); })
+          .Then([&] { return streams().AEGP_SetExpressionState(0, stream, true); })
           .Then([&] { return AddTextKeys(in_data_, out_data_, params_, output_, Extra(), true); });
     }
-    if (stream) chain_.Always([&] { return streams.AEGP_DisposeStream(stream); });
+    if (stream) chain_.Always([&] { return streams().AEGP_DisposeStream(stream); });
   }
 
   void Reset(const ResetButton& reset) {
     std::vector<ResetEntry> entries = reset.entries();
-    const auto& utility = suites_.Get<AEGP_UtilitySuite7>();
-    const auto& streams = suites_.Get<AEGP_StreamSuite9>();
-    chain_.Then([&] { return utility.AEGP_StartUndoGroup(reset.undoName); });
+    // Suites are acquired on first use: a missing stream suite is met inside the open undo group.
+    const auto utility = [&]() -> const AEGP_UtilitySuite7& { return suites_.Get<AEGP_UtilitySuite7>(); };
+    const auto streams = [&]() -> const AEGP_StreamSuite9& { return suites_.Get<AEGP_StreamSuite9>(); };
+    chain_.Then([&] { return utility().AEGP_StartUndoGroup(reset.undoName); });
     for (ResetEntry& entry : entries) {
       if (!chain_.ok()) break;
-      chain_.Then([&] { return streams.AEGP_GetNewEffectStreamByIndex(0, effect_, entry.index, &entry.stream); })
-          .Then([&] { return streams.AEGP_SetStreamValue(0, entry.stream, &entry.value); });
-      if (entry.stream) chain_.Always([&] { return streams.AEGP_DisposeStream(entry.stream); });
+      chain_.Then([&] { return streams().AEGP_GetNewEffectStreamByIndex(0, effect_, entry.index, &entry.stream); })
+          .Then([&] { return streams().AEGP_SetStreamValue(0, entry.stream, &entry.value); });
+      if (entry.stream) chain_.Always([&] { return streams().AEGP_DisposeStream(entry.stream); });
     }
-    chain_.Then([&] { return utility.AEGP_EndUndoGroup(); });
+    chain_.Then([&] { return utility().AEGP_EndUndoGroup(); });
   }
 
   PF_InData* in_data_;

@@ -187,8 +187,8 @@ struct AEGP_StreamSuiteV {
   A_Err (*AEGP_GetExpressionState)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, A_Boolean* enabled);
   A_Err (*AEGP_SetExpressionState)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, A_Boolean enabled);
   A_Err (*AEGP_GetExpression)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_MemHandle* expression);
-  // Sets the stream's expression from UTF-16 text.
-  A_Err (*AEGP_SetExpression)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, const A_UTF16Char* expression);
+  // Sets the stream's expression from narrow zero-terminated text.
+  A_Err (*AEGP_SetExpression)(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, const A_char* expression);
 };
 using AEGP_StreamSuite7 = AEGP_StreamSuiteV<7>;
 using AEGP_StreamSuite8 = AEGP_StreamSuiteV<8>;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "host/process_objects.h"
 #include "host/user_commands.h"
@@ -160,10 +162,15 @@ TEST_F(UserCommands, ScriptFailureIsTheResult) {
   ExpectNoLeaks();
 }
 
+// The effect hands its expression to the host as narrow zero-terminated text.
+static_assert(std::is_same_v<decltype(AEGP_StreamSuite9::AEGP_SetExpression),
+                             A_Err (*)(AEGP_PluginID, AEGP_StreamRefH, const A_char*)>);
+
 TEST_F(UserCommands, ModeChangeSwitchesTheSourceTextExpressionAndAddsKeys) {
   comp->time = 1.0;
   ASSERT_EQ(SetMode(MODE_TEXT), PF_Err_NONE);
   EXPECT_EQ(S(PARAM_SOURCE_TEXT_CACHE).expression, SourceTextCacheExpression);
+  EXPECT_EQ(std::strlen(SourceTextCacheExpression), 401u);
   EXPECT_TRUE(S(PARAM_SOURCE_TEXT_CACHE).expressionEnabled);
   EXPECT_EQ(Keys(), (std::vector<std::u16string>{u"Nbr", u"Ani"}));
   // The expression is enabled before the keys are added.
@@ -272,10 +279,19 @@ TEST_F(UserCommands, AResetFailingPartWayKeepsEarlierEntriesAndLeavesTheGroupOpe
   ExpectNoLeaks();
 }
 
-TEST_F(UserCommands, MissingUtilitySuiteReturns516AndDisposesTheEffect) {
-  host->suites().WithdrawAll("AEGP Utility Suite");
-  EXPECT_EQ(Click(PARAM_RESET_QUALITY), PF_Err_BAD_CALLBACK_PARAM);
-  ExpectNoLeaks();
+TEST_F(UserCommands, AMissingSuiteReturns516AndDisposesTheEffect) {
+  struct Case {
+    const char* suite;
+    int undoStarts;
+  };
+  // Suites are acquired on first use: a missing stream suite is met once the undo group has begun.
+  for (const Case c : {Case{"AEGP Utility Suite", 0}, Case{"AEGP Stream Suite", 1}}) {
+    SetUp();
+    host->suites().WithdrawAll(c.suite);
+    EXPECT_EQ(Click(PARAM_RESET_QUALITY), PF_Err_BAD_CALLBACK_PARAM) << c.suite;
+    EXPECT_EQ(host->faults().Calls("AEGP_StartUndoGroup"), c.undoStarts) << c.suite;
+    ExpectNoLeaks();
+  }
 }
 
 }  // namespace

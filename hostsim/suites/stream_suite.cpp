@@ -173,16 +173,16 @@ A_Err GetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_MemHan
   });
 }
 
-// Expressions are kept as text; this host's expressions are ASCII.
-A_Err SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, const A_UTF16Char* expression) {
+// Expressions come as narrow zero-terminated text; this host's expressions are ASCII.
+A_Err SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, const A_char* expression) {
   return HostCall("AEGP_SetExpression", [&]() -> A_Err {
     NotePluginId("AEGP_SetExpression", plugin_id);
     Stream* s = ExpressionStream(stream);
     if (!s || !expression) return A_Err_PARAMETER;
     std::string text;
-    for (const A_UTF16Char* p = expression; *p; ++p) {
-      if (*p > 0x7F) return A_Err_PARAMETER;
-      text.push_back(static_cast<char>(*p));
+    for (const A_char* p = expression; *p; ++p) {
+      if (static_cast<unsigned char>(*p) > 0x7F) return A_Err_PARAMETER;
+      text.push_back(*p);
     }
     s->expression = text;
     Host::Current().undo().Record("Set Expression");
