@@ -1,6 +1,7 @@
 #include "animation/text_key_editing.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "host/error_chain.h"
@@ -37,10 +38,11 @@ void OpenMarkerStream(SuiteHandler& suites, PF_InData* in_data, ErrorChain& chai
 // obtained (which owns the new marker) is left to the caller to dispose of.
 void WriteKey(SuiteHandler& suites, ErrorChain& chain, AEGP_StreamRefH stream, const A_Time& t,
               const A_u_short* text, A_long length, AEGP_StreamValue2& value, bool& haveValue) {
-  const auto& keys = suites.Get<AEGP_KeyframeSuite4>();
-  const auto& marker = suites.Get<AEGP_MarkerSuite2>();
+  // Suites are acquired on first use.
+  const auto keys = [&]() -> const AEGP_KeyframeSuite4& { return suites.Get<AEGP_KeyframeSuite4>(); };
+  const auto marker = [&]() -> const AEGP_MarkerSuite2& { return suites.Get<AEGP_MarkerSuite2>(); };
   AEGP_KeyframeIndex index = 0;
-  chain.Then([&] { return keys.AEGP_InsertKeyframe(stream, AEGP_LTimeMode_LayerTime, &t, &index); })
+  chain.Then([&] { return keys().AEGP_InsertKeyframe(stream, AEGP_LTimeMode_LayerTime, &t, &index); })
       .Then([&] {
         const A_Err err = suites.Get<AEGP_StreamSuite8>().AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_LayerTime,
                                                                                   &t, true, &value);
@@ -48,20 +50,29 @@ void WriteKey(SuiteHandler& suites, ErrorChain& chain, AEGP_StreamRefH stream, c
         return err;
       });
   AEGP_MarkerValP newMarker = nullptr;
-  chain.Then([&] { return marker.AEGP_NewMarker(&newMarker); });
+  chain.Then([&] { return marker().AEGP_NewMarker(&newMarker); });
   if (newMarker) {
     // The value owns the marker from here on, so disposing of the value releases it on every path.
     AEGP_MarkerValP previous = value.val.markerP;
     value.val.markerP = newMarker;
-    if (previous) chain.Always([&] { return marker.AEGP_DisposeMarker(previous); });
+    if (previous) chain.Always([&] { return marker().AEGP_DisposeMarker(previous); });
   }
-  chain.Then([&] { return marker.AEGP_SetMarkerFlag(newMarker, AEGP_MarkerFlag_NAVIGATION, true); })
-      .Then([&] { return marker.AEGP_SetMarkerString(newMarker, AEGP_MarkerString_COMMENT, text, length); })
-      .Then([&] { return keys.AEGP_SetKeyframeValue(stream, index, &value); });
+  chain.Then([&] { return marker().AEGP_SetMarkerFlag(newMarker, AEGP_MarkerFlag_NAVIGATION, true); })
+      .Then([&] { return marker().AEGP_SetMarkerString(newMarker, AEGP_MarkerString_COMMENT, text, length); })
+      .Then([&] { return keys().AEGP_SetKeyframeValue(stream, index, &value); });
 }
 
-void DisposeValue(const AEGP_StreamSuite8& streams, ErrorChain& chain, AEGP_StreamValue2& value, bool haveValue) {
-  if (haveValue) chain.Always([&] { return streams.AEGP_DisposeStreamValue(&value); });
+A_Err DisposeValueNow(SuiteHandler& suites, AEGP_StreamValue2& value) {
+  return suites.Get<AEGP_StreamSuite8>().AEGP_DisposeStreamValue(&value);
+}
+
+// Clears haveValue, so a release on throw afterwards does not dispose of the value twice.
+void DisposeValue(SuiteHandler& suites, ErrorChain& chain, AEGP_StreamValue2& value, bool& haveValue) {
+  if (std::exchange(haveValue, false)) chain.Always([&] { return DisposeValueNow(suites, value); });
+}
+
+A_Err DisposeMarkerStream(SuiteHandler& suites, const MarkerStream& markers) {
+  return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStream(markers.stream);
 }
 
 A_Time CurrentTime(const PF_InData* in_data) { return A_Time{in_data->current_time, in_data->time_scale}; }
@@ -78,6 +89,7 @@ PF_Err AddTextKeys(PF_InData* in_data, PF_OutData* /*out_data*/, PF_ParamDef* pa
   MarkerStream markers;
   OpenMarkerStream(suites, in_data, chain, markers);
   if (markers.stream) {
+    const ReleaseOnThrow streamGuard([&] { return DisposeMarkerStream(suites, markers); });
     A_long existing = 0;
     chain.Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetStreamNumKFs(markers.stream, &existing); });
     const int count = existing == 0 ? 2 : (onlyIfNone ? 0 : 1);
@@ -86,11 +98,12 @@ PF_Err AddTextKeys(PF_InData* in_data, PF_OutData* /*out_data*/, PF_ParamDef* pa
     for (int k = 0; k < count && chain.ok(); ++k) {
       AEGP_StreamValue2 value{};
       bool haveValue = false;
+      const ReleaseOnThrow valueGuard([&] { return haveValue ? DisposeValueNow(suites, value) : A_Err_NONE; });
       WriteKey(suites, chain, markers.stream, t, texts[k], 3, value, haveValue);
-      DisposeValue(suites.Get<AEGP_StreamSuite8>(), chain, value, haveValue);
+      DisposeValue(suites, chain, value, haveValue);
       t.value += kSecondKeyFrames * in_data->time_step;
     }
-    chain.Always([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStream(markers.stream); });
+    chain.Always([&] { return DisposeMarkerStream(suites, markers); });
   }
 
   chain.Then([&] { return utility.AEGP_EndUndoGroup(); });
@@ -107,6 +120,7 @@ PF_Err DuplicateNearestTextKey(PF_InData* in_data, PF_OutData* /*out_data*/, PF_
   MarkerStream markers;
   OpenMarkerStream(suites, in_data, chain, markers);
   if (markers.stream) {
+    const ReleaseOnThrow streamGuard([&] { return DisposeMarkerStream(suites, markers); });
     const auto& keys = suites.Get<AEGP_KeyframeSuite4>();
     const A_Time now = CurrentTime(in_data);
     A_long count = 0;
@@ -125,23 +139,32 @@ PF_Err DuplicateNearestTextKey(PF_InData* in_data, PF_OutData* /*out_data*/, PF_
     }
 
     if (chain.ok() && nearest >= 0) {
-      const auto& marker = suites.Get<AEGP_MarkerSuite2>();
-      const auto& memory = suites.Get<AEGP_MemorySuite1>();
+      // Suites are acquired on first use.
+      const auto marker = [&]() -> const AEGP_MarkerSuite2& { return suites.Get<AEGP_MarkerSuite2>(); };
+      const auto memory = [&]() -> const AEGP_MemorySuite1& { return suites.Get<AEGP_MemorySuite1>(); };
       AEGP_StreamValue2 copied{};
       bool haveCopied = false;
       AEGP_MemHandle textHandle = nullptr;
       void* textMemory = nullptr;
       AEGP_MemSize size = 0;
+      AEGP_StreamValue2 value{};
+      bool haveValue = false;
+      // The text handle goes last: without a memory suite there is nothing to free it with.
+      const ReleaseOnThrow releaseAll([&] {
+        if (haveValue) DisposeValueNow(suites, value);
+        if (haveCopied) suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&copied);
+        return textHandle ? memory().AEGP_FreeMemHandle(textHandle) : A_Err_NONE;
+      });
       chain.Then([&] {
              const A_Err err = keys.AEGP_GetNewKeyframeValue(0, markers.stream, nearest, &copied);
              haveCopied = err == A_Err_NONE;
              return err;
            })
           .Then([&] {
-            return marker.AEGP_GetMarkerString(0, copied.val.markerP, AEGP_MarkerString_COMMENT, &textHandle);
+            return marker().AEGP_GetMarkerString(0, copied.val.markerP, AEGP_MarkerString_COMMENT, &textHandle);
           })
-          .Then([&] { return memory.AEGP_LockMemHandle(textHandle, &textMemory); })
-          .Then([&] { return memory.AEGP_GetMemHandleSize(textHandle, &size); });
+          .Then([&] { return memory().AEGP_LockMemHandle(textHandle, &textMemory); })
+          .Then([&] { return memory().AEGP_GetMemHandleSize(textHandle, &size); });
 
       std::vector<A_u_short> text;
       if (chain.ok() && textMemory) {
@@ -151,17 +174,15 @@ PF_Err DuplicateNearestTextKey(PF_InData* in_data, PF_OutData* /*out_data*/, PF_
         if (!text.empty() && text.back() == 0) text.pop_back();
       }
 
-      AEGP_StreamValue2 value{};
-      bool haveValue = false;
       if (chain.ok()) {
         WriteKey(suites, chain, markers.stream, now, text.data(), static_cast<A_long>(text.size()), value, haveValue);
-        chain.Then([&] { return marker.AEGP_SetMarkerFlag(value.val.markerP, AEGP_MarkerFlag_NAVIGATION, true); });
+        chain.Then([&] { return marker().AEGP_SetMarkerFlag(value.val.markerP, AEGP_MarkerFlag_NAVIGATION, true); });
       }
-      if (textHandle) chain.Always([&] { return memory.AEGP_FreeMemHandle(textHandle); });
-      DisposeValue(suites.Get<AEGP_StreamSuite8>(), chain, value, haveValue);
+      if (textHandle) chain.Always([&] { return memory().AEGP_FreeMemHandle(std::exchange(textHandle, nullptr)); });
+      DisposeValue(suites, chain, value, haveValue);
       if (haveCopied) chain.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&copied); });
     }
-    chain.Always([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStream(markers.stream); });
+    chain.Always([&] { return DisposeMarkerStream(suites, markers); });
   }
 
   chain.Then([&] { return utility.AEGP_EndUndoGroup(); });

@@ -2,6 +2,7 @@
 // kept; release steps run regardless and their error counts only when nothing failed before.
 #pragma once
 
+#include <exception>
 #include <utility>
 
 #include "sdk/a_types.h"
@@ -36,4 +37,26 @@ class ErrorChain {
 
  private:
   A_Err err_ = A_Err_NONE;
+};
+
+// Runs release() when its scope is left by an exception (a missing suite's thrown code), so an
+// obtained host object is not leaked; on the normal path the chain's Always step releases it.
+// Errors of release() are dropped: the thrown code is what goes on.
+template <class Release>
+class ReleaseOnThrow {
+ public:
+  explicit ReleaseOnThrow(Release release) : release_(std::move(release)), uncaught_(std::uncaught_exceptions()) {}
+  ~ReleaseOnThrow() {
+    if (std::uncaught_exceptions() <= uncaught_) return;
+    try {
+      release_();
+    } catch (...) {
+    }
+  }
+  ReleaseOnThrow(const ReleaseOnThrow&) = delete;
+  ReleaseOnThrow& operator=(const ReleaseOnThrow&) = delete;
+
+ private:
+  Release release_;
+  int uncaught_;
 };

@@ -208,6 +208,7 @@ class UserCommand {
   void ChangeMode() {
     const auto streams = [&]() -> const AEGP_StreamSuite9& { return suites_.Get<AEGP_StreamSuite9>(); };
     AEGP_StreamRefH stream = nullptr;
+    const ReleaseOnThrow streamGuard([&] { return stream ? streams().AEGP_DisposeStream(stream) : A_Err_NONE; });
     chain_.Then([&] { return streams().AEGP_GetNewEffectStreamByIndex(0, effect_, PARAM_SOURCE_TEXT_CACHE, &stream); });
     if (Mode() == MODE_NUMBERS) {
       A_Boolean enabled = false;

@@ -119,4 +119,32 @@ TEST_F(TextKeyEditing, AFailingCallStopsTheRestReleasesAndLeavesTheGroupOpen) {
   }
 }
 
+TEST_F(TextKeyEditing, AMissingSuiteIsMetOnFirstUseAndReleasesWhatWasObtained) {
+  struct Case {
+    A_long button;
+    const char* suite;
+    const char* lastCall;  // a host call made before the suite is first needed
+  };
+  const Case cases[] = {{PARAM_ADD_TEXT_KEY, "AEGP Marker Suite", "AEGP_InsertKeyframe"},
+                        {PARAM_DUPLICATE_KEY, "AEGP Marker Suite", "AEGP_GetNewKeyframeValue"},
+                        {PARAM_DUPLICATE_KEY, "AEGP Memory Suite", "AEGP_GetMarkerString"},
+                        {PARAM_MODE, "AEGP Marker Suite", "AEGP_InsertKeyframe"}};
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.button != PARAM_MODE) layer->AddMarker(2.0, u"two");
+    SetMode(MODE_TEXT);
+    host->suites().WithdrawAll(c.suite);
+    comp->time = 1.0;
+    const PF_Err err = c.button == PARAM_MODE
+                           ? host->ChangeParam(*effect, PARAM_MODE, hostsim::StreamValue::One(MODE_TEXT))
+                           : host->ClickButton(*effect, c.button);
+    EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM) << c.suite << " " << c.lastCall;
+    EXPECT_EQ(host->faults().Calls(c.lastCall), 1) << c.suite << " " << c.lastCall;
+    EXPECT_EQ(host->aegp().streams.Live(), 0u) << c.suite << " " << c.lastCall;
+    EXPECT_EQ(host->aegp().markers.Live(), 0u) << c.suite << " " << c.lastCall;
+    EXPECT_EQ(host->aegp().effects.Live(), 0u) << c.suite << " " << c.lastCall;
+    EXPECT_EQ(host->suites().TotalOutstanding(), 0) << c.suite << " " << c.lastCall;
+  }
+}
+
 }  // namespace
