@@ -218,6 +218,7 @@ TEST_F(Preparation, MissingWorldSuiteThrowsThirteenWithTheHostMessage) {
   EXPECT_EQ(thrown, A_Err_MISSING_SUITE);
   EXPECT_TRUE(o.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
   EXPECT_STREQ(o.return_msg, "Not able to acquire AEFX Suite.");
+  EXPECT_EQ(host->faults().Calls("sprintf"), 1) << "written with the host's formatting utility";
   EXPECT_EQ(s.mode, 0);
   EXPECT_EQ(host->faults().Calls("checkout_param"), 0);
   EXPECT_EQ(host->suites().TotalOutstanding(), 0);
