@@ -76,7 +76,7 @@ A_Err PrepareRenderState(PF_InData* in_data, PF_OutData* out_data, RenderState& 
                          const PF_SmartRenderExtra* extra) {
   SuiteHandler suites(in_data);
   const PF_WorldSuite2* worlds = suites.TryGet<PF_WorldSuite2>();
-  if (!worlds) ThrowMissingAEFXSuite(out_data);
+  if (!worlds) ThrowMissingAEFXSuite(in_data, out_data);
 
   ErrorChain err;
   err.Then([&] {

@@ -22,10 +22,14 @@ const void* SuiteHandler::Acquire(const char* name, A_long version) {
   return table;
 }
 
-void ThrowMissingAEFXSuite(PF_OutData* out_data) {
+void ThrowMissingAEFXSuite(const PF_InData* in_data, PF_OutData* out_data) {
   if (out_data) {
     out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-    std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "%s", "Not able to acquire AEFX Suite.");
+    static constexpr char kMessage[] = "Not able to acquire AEFX Suite.";
+    if (in_data && in_data->utils && in_data->utils->ansi.sprintf)
+      in_data->utils->ansi.sprintf(out_data->return_msg, "%s", kMessage);
+    else
+      std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "%s", kMessage);
   }
   throw static_cast<A_Err>(A_Err_MISSING_SUITE);
 }

@@ -42,5 +42,6 @@ class SuiteHandler {
 };
 
 // Throws the missing-suite code for one suite whose absence the caller reports itself:
-// sets the display-error flag and message "Not able to acquire AEFX Suite." and throws 13.
-[[noreturn]] void ThrowMissingAEFXSuite(PF_OutData* out_data);
+// sets the display-error flag, writes the message "Not able to acquire AEFX Suite." with the
+// host's own formatting utility and throws 13.
+[[noreturn]] void ThrowMissingAEFXSuite(const PF_InData* in_data, PF_OutData* out_data);

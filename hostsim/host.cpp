@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -47,6 +48,16 @@ PF_Err RegisterUICallback(PF_ProgPtr, PF_CustomUIInfo* info) {
 
 char* StrcpyCallback(char* dst, const char* src) { return std::strcpy(dst, src); }
 
+// Counted so tests can see who formatted a message; it has no error to return.
+int SprintfCallback(char* buffer, const char* format, ...) {
+  Host::Current().faults().Check("sprintf");
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsprintf(buffer, format, args);
+  va_end(args);
+  return n;
+}
+
 std::string Hex(A_long v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(v));
@@ -70,6 +81,7 @@ Host::Host(Options options) : options_(std::move(options)), handles_(std::make_u
   if (gCurrent) throw std::logic_error("only one host may exist at a time");
   gCurrent = this;
   utils_.ansi.strcpy = &StrcpyCallback;
+  utils_.ansi.sprintf = &SprintfCallback;
   InstallPixelCallbacks(utils_);
   scripting_ = std::make_unique<ScriptEngine>();
   RegisterAllSuites(*this);

@@ -74,7 +74,7 @@ PF_Err HandleSmartPreRender(PF_InData* in_data, PF_OutData* /*out_data*/, PF_Pre
   const double dsx = static_cast<double>(in_data->downsample_x.num) / in_data->downsample_x.den;
 
   PF_ParamDef mode;
-  err.Then([&] { return ReadParamNow(in_data, PARAM_MODE, mode); });
+  ReadParamNow(in_data, PARAM_MODE, mode, err);
   const bool glyphs = mode.u.pd.value == MODE_GLYPHS;
   const A_long texParam = glyphs ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE;
   AEGP_LayerH layer = nullptr;

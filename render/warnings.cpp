@@ -121,7 +121,7 @@ PF_Err DrawWarningLine(RenderState& state, std::string text, PF_EffectWorld* out
   PF_InData* in_data = state.inData;
   SuiteHandler suites(in_data);
   const auto* worldSuite = suites.TryGet<PF_WorldSuite2>();
-  if (!worldSuite) ThrowMissingAEFXSuite(state.outData);
+  if (!worldSuite) ThrowMissingAEFXSuite(in_data, state.outData);
 
   LineResources line;
   line.worlds = worldSuite;

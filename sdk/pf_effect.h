@@ -299,6 +299,8 @@ struct PF_InteractCallbacks {
 struct PF_ANSICallbacks {
   // Copies a zero-terminated string; used for parameter names.
   char* (*strcpy)(char* dst, const char* src);
+  // Formats into buffer as the C library's sprintf does (the caller sizes the buffer).
+  int (*sprintf)(char* buffer, const char* format, ...);
 };
 
 struct PF_UtilCallbacks {

@@ -2,6 +2,7 @@
 // two-sample column build of Numbers mode, and the host's errors at each stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -158,12 +159,15 @@ TEST_F(Preparation, NumbersBlurIsTheRollOverOneFrameAndOffsetsAreFractions) {
     std::vector<std::pair<double, double>> keys;
     int integers;
     std::vector<double> offsets, moves;  // left to right; moves: |roll now − roll a frame before|
+    double tolerance = 1e-9;             // relative to the roll's size
   } cases[] = {
       // 150 now and 140 a frame before: rolls 0.15, 1.5, 15 against 0.14, 1.4, 14.
       {"rising", {{0, 0}, {30, 300}}, 3, {0.15, 0.5, 0.0}, {0.01, 0.1, 1.0}},
       // −22.5 gives the roll −2.25; a frame before, −22.33… gives −2.2333….
       {"negative", {{0, -20}, {30, -25}}, 1, {0.25}, {1.0 / 60}},
       {"still", {}, 3, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+      // Rolls past the 32-bit range still give their fraction: 3e11 + 5 gives the roll 3e10 + 0.5.
+      {"beyond 32 bits", {{0, 0}, {30, 6e11 + 10}}, 1, {0.5}, {2e9}, 1e-4},
   };
   for (const auto& c : cases) {
     Param(PARAM_NUMBER).keyframes.clear();
@@ -173,10 +177,11 @@ TEST_F(Preparation, NumbersBlurIsTheRollOverOneFrameAndOffsetsAreFractions) {
     ASSERT_EQ(s.columns.size(), c.offsets.size()) << c.name;
     EXPECT_EQ(s.columnValues.size(), c.offsets.size()) << c.name;
     for (size_t i = 0; i < s.columns.size(); ++i) {
-      EXPECT_NEAR(s.columns[i].rollOffset, c.offsets[i], 1e-9) << c.name << " " << i;
+      EXPECT_NEAR(s.columns[i].rollOffset, c.offsets[i], c.tolerance) << c.name << " " << i;
       EXPECT_GE(s.columns[i].rollOffset, 0.0);
       EXPECT_LT(s.columns[i].rollOffset, 1.0);
-      EXPECT_NEAR(s.columns[i].blur, c.moves[i] * (s.blurScale * 10), 1e-9) << c.name << " " << i;
+      EXPECT_NEAR(s.columns[i].blur, c.moves[i] * (s.blurScale * 10), c.tolerance * std::max(1.0, c.moves[i]))
+          << c.name << " " << i;
     }
   }
   ExpectNothingHeld();
@@ -218,6 +223,7 @@ TEST_F(Preparation, MissingWorldSuiteThrowsThirteenWithTheHostMessage) {
   EXPECT_EQ(thrown, A_Err_MISSING_SUITE);
   EXPECT_TRUE(o.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
   EXPECT_STREQ(o.return_msg, "Not able to acquire AEFX Suite.");
+  EXPECT_EQ(host->faults().Calls("sprintf"), 1) << "written with the host's formatting utility";
   EXPECT_EQ(s.mode, 0);
   EXPECT_EQ(host->faults().Calls("checkout_param"), 0);
   EXPECT_EQ(host->suites().TotalOutstanding(), 0);

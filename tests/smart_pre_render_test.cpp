@@ -179,8 +179,10 @@ TEST_F(SmartPreRender, HostErrors) {
     SCOPED_TRACE(c.call);
     host->faults().Clear();
     host->faults().Fail(c.call, 9);
+    const int checkins = host->faults().Calls("checkin_param");
     r = Render();
     EXPECT_EQ(r.preRenderErr, 9);
+    EXPECT_EQ(host->faults().Calls("checkin_param") - checkins, 1) << "the Mode is handed back whatever failed before";
     EXPECT_EQ(r.checkouts.size(), 0u) << "the failing checkout is not recorded either";
     EXPECT_EQ(r.preRenderData.size(), 4u);
     ExpectRect(r.preRenderOutput.result_rect, 0, 0, 1920, 1080, "result_rect");

@@ -245,6 +245,7 @@ TEST_F(Warnings, MissingSuitesThrowAndReleaseTheLine) {
       },
       A_Err);
   EXPECT_STREQ(out.return_msg, "Not able to acquire AEFX Suite.");
+  EXPECT_EQ(host->faults().Calls("sprintf"), 1) << "written with the host's formatting utility";
   EXPECT_TRUE(out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
 }
 
