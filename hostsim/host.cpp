@@ -11,6 +11,7 @@
 
 #include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
+#include "hostsim/message_format.h"
 #include "hostsim/render/pixel_ops.h"
 #include "hostsim/thread_pool.h"
 #include "hostsim/scripting/script_engine.h"
@@ -53,7 +54,7 @@ int SprintfCallback(char* buffer, const char* format, ...) {
   Host::Current().faults().Check("sprintf");
   va_list args;
   va_start(args, format);
-  const int n = std::vsprintf(buffer, format, args);
+  const A_long n = FormatHostMessage(buffer, format, args);
   va_end(args);
   return n;
 }

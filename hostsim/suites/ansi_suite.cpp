@@ -4,17 +4,17 @@
 #include <cstring>
 
 #include "hostsim/host.h"
+#include "hostsim/message_format.h"
 #include "hostsim/suites/register.h"
 #include "sdk/pf_suites.h"
 
 namespace hostsim {
 namespace {
 
-// The effect formats into host message buffers only; bound the write to their size.
 A_long Sprintf(char* buffer, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(buffer, PF_MAX_EFFECT_MSG_LEN + 1, format, args);
+  const A_long n = FormatHostMessage(buffer, format, args);
   va_end(args);
   return n;
 }
