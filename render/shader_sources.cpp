@@ -149,8 +149,9 @@ void main() {
 }
 )";
 
-// Squeezes the image towards the centre line where the map is low (an image squeezed to nothing
-// shows nothing), then fades it over the feather band (a band of no width is a hard edge).
+// Squeezes the image towards the centre line where the map is low; past that a negative factor
+// mirrors it, and a factor of exactly 0 (squeezed to nothing) shows nothing. Then fades it over
+// the feather band (a band of no width is a hard edge).
 constexpr const char kPerspectiveFragment[] = R"(
 #version 330 core
 in vec2 texCoord;
@@ -174,7 +175,7 @@ void main() {
   if (perspF > 0.0) {
     float m = texture(map, texCoord).r;
     float k = 1.0 + (m - 1.0) * perspF / scale;
-    if (k > 0.0)
+    if (k != 0.0)
       uv = vec2(texCoord.x, centre + (texCoord.y - centre) / k);
     else
       squeezedAway = true;

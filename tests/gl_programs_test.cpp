@@ -206,11 +206,18 @@ TEST_F(PerspectiveProgram, WithNothingOnIsACopy) {
 }
 
 TEST_F(PerspectiveProgram, ScalesAboutTheCentreLineByTheMap) {
-  // k = 1 + (0.5 - 1) x 1 = 0.5: row v reads v' = 0.5 + (v - 0.5) / 0.5.
-  const std::vector<float> out = DrawPerspective(1, 0, 0, 0.5f);
-  for (int y = 2; y <= 5; ++y) {
-    const float v = (y + 0.5f) / 8, read = 0.5f + (v - 0.5f) / 0.5f;
-    EXPECT_NEAR(out[At(1, 0, y)], read - 1.0f / 16, 1e-5) << "row " << y;
+  // k = 1 + (map - 1) x persp: row v reads v' = 0.5 + (v - 0.5) / k. A negative k (perspective
+  // above 100 % where the map is low) reads the mirrored side of the centre line.
+  struct Case {
+    float persp, map, k;
+  };
+  for (const Case& c : {Case{1, 0.5f, 0.5f}, Case{1.5f, 0, -0.5f}}) {
+    const std::vector<float> out = DrawPerspective(c.persp, 0, 0, c.map);
+    for (int y = 2; y <= 5; ++y) {
+      const float v = (y + 0.5f) / 8, read = 0.5f + (v - 0.5f) / c.k;
+      EXPECT_NEAR(out[At(1, 0, y)], read - 1.0f / 16, 1e-5) << "k " << c.k << " row " << y;
+      EXPECT_FLOAT_EQ(out[At(1, 0, y, 3)], 1.0f) << "k " << c.k << " row " << y;
+    }
   }
   // A map of 0 at full strength squeezes the image to nothing.
   const std::vector<float> gone = DrawPerspective(1, 0, 0, 0.0f);
