@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "host/error_chain.h"
@@ -40,6 +41,11 @@ A_Err EvaluateNumberKeys(PF_InData* in_data, RenderState& state, A_Time sample) 
   AEGP_EffectRefH effect = nullptr;
   AEGP_StreamRefH stream = nullptr;
   std::vector<AnimationKey> keys;
+  // A missing suite's thrown code must not leave the stream or the effect reference behind.
+  const ReleaseOnThrow release([&] {
+    if (stream) suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStream(stream);
+    return effect ? suites.Get<AEGP_EffectSuite3>().AEGP_DisposeEffect(effect) : A_Err_NONE;
+  });
   ErrorChain err;
   err.Then([&] {
        return suites.Get<AEGP_PFInterfaceSuite1>().AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
@@ -89,7 +95,8 @@ A_Err EvaluateNumberKeys(PF_InData* in_data, RenderState& state, A_Time sample) 
     state.columnValues.push_back(v);
   }
 
-  if (stream) err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStream(stream); });
+  if (stream)
+    err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStream(std::exchange(stream, nullptr)); });
   if (effect) err.Always([&] { return suites.Get<AEGP_EffectSuite3>().AEGP_DisposeEffect(effect); });
   return err.err();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "animation/easing.h"
 #include "animation/mode_settings.h"
@@ -113,16 +114,31 @@ A_Err ReadTextKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t co
     AEGP_MemHandle comment = nullptr;
     void* units = nullptr;
     AEGP_MemSize bytes = 0;
+    bool haveValue = false;
+    // A missing suite's thrown code must not leave the marker value or the comment behind.
+    const ReleaseOnThrow valueGuard([&] {
+      return haveValue ? suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&value) : A_Err_NONE;
+    });
+    const ReleaseOnThrow commentGuard([&] {
+      return comment ? suites.Get<AEGP_MemorySuite1>().AEGP_FreeMemHandle(comment) : A_Err_NONE;
+    });
     err.Then([&] {
          return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetKeyframeTime(stream, k, AEGP_LTimeMode_LayerTime,
                                                                        &key.time);
        })
-        .Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetNewKeyframeValue(0, stream, k, &value); })
+        .Then([&] {
+          const A_Err e = suites.Get<AEGP_KeyframeSuite4>().AEGP_GetNewKeyframeValue(0, stream, k, &value);
+          haveValue = e == A_Err_NONE;
+          return e;
+        })
         .Then([&] {
           return suites.Get<AEGP_MarkerSuite2>().AEGP_GetMarkerString(0, value.val.markerP, AEGP_MarkerString_COMMENT,
                                                                        &comment);
         })
-        .Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&value); })
+        .Always([&] {
+          haveValue = false;
+          return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&value);
+        })
         .Then([&] { return suites.Get<AEGP_MemorySuite1>().AEGP_LockMemHandle(comment, &units); })
         .Then([&] { return suites.Get<AEGP_MemorySuite1>().AEGP_GetMemHandleSize(comment, &bytes); })
         .Then([&] {
@@ -130,7 +146,8 @@ A_Err ReadTextKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t co
           if (!key.text.empty()) std::memcpy(key.text.data(), units, key.text.size() * sizeof(std::uint16_t));
           return A_Err_NONE;
         });
-    if (comment) err.Always([&] { return suites.Get<AEGP_MemorySuite1>().AEGP_FreeMemHandle(comment); });
+    if (comment)
+      err.Always([&] { return suites.Get<AEGP_MemorySuite1>().AEGP_FreeMemHandle(std::exchange(comment, nullptr)); });
     std::memset(&value, 0, sizeof value);  // the marker reference is released
     keys.push_back(std::move(key));
   }
@@ -146,6 +163,10 @@ A_Err EvaluateTextKeys(PF_InData* in_data, RenderState& state) {
   if (!layer) return A_Err_NONE;
 
   AEGP_StreamRefH stream = nullptr;
+  // A missing suite's thrown code must not leave the marker stream behind.
+  const ReleaseOnThrow streamGuard([&] {
+    return stream ? suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStream(stream) : A_Err_NONE;
+  });
   ErrorChain err;
   err.Then([&] {
        return suites.Get<AEGP_StreamSuite7>().AEGP_GetNewLayerStream(0, layer, AEGP_LayerStream_MARKER, &stream);

@@ -284,4 +284,19 @@ TEST_F(NumberColumns, HostErrorsChainAndEveryReferenceIsGivenBack) {
   }
 }
 
+TEST_F(NumberColumns, MissingSuiteThrowsBadCallbackParamAndReleasesWhatWasObtained) {
+  for (const char* suite : {kAEGPKeyframeSuite, kAEGPStreamSuite}) {
+    SetUp();
+    Key(0, 0);
+    Key(30, 300);
+    Columns(3, 0);
+    host->suites().WithdrawAll(suite);
+    RenderState s = Layout(MODE_NUMBERS);
+    PF_InData in = InData(15);
+    const hostsim::HostTime t = Frame(15);
+    EXPECT_THROW(EvaluateNumberKeys(&in, s, A_Time{t.value, t.scale}), A_Err) << suite;
+    ExpectNothingHeld(suite);
+  }
+}
+
 }  // namespace

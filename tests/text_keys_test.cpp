@@ -282,13 +282,25 @@ TEST_F(TextKeys, DisposeErrorOfAnEmptyMarkerStreamIsReturned) {
   ExpectNothingHeld();
 }
 
-TEST_F(TextKeys, MissingSuiteThrowsBadCallbackParam) {
-  AddKey(0, u"1");
-  host->suites().WithdrawAll(kAEGPMarkerSuite);
-  RenderState s = Layout(MODE_TEXT);
-  PF_InData in = InData(0);
-  EXPECT_THROW(EvaluateTextKeys(&in, s), A_Err);
-  EXPECT_EQ(host->suites().TotalOutstanding(), 0);
+TEST_F(TextKeys, MissingSuiteThrowsBadCallbackParamAndReleasesWhatWasObtained) {
+  const struct {
+    const char* suite;
+    bool handleFreed;  // without a memory suite the comment cannot be freed
+  } cases[] = {{kAEGPKeyframeSuite, true}, {kAEGPMarkerSuite, true}, {kAEGPMemorySuite, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    AddKey(0, u"1");
+    host->suites().WithdrawAll(c.suite);
+    RenderState s = Layout(MODE_TEXT);
+    PF_InData in = InData(0);
+    EXPECT_THROW(EvaluateTextKeys(&in, s), A_Err) << c.suite;
+    EXPECT_EQ(host->aegp().streams.Live(), 0u) << c.suite;
+    EXPECT_EQ(host->aegp().markers.Live(), 0u) << c.suite;
+    if (c.handleFreed) {
+      EXPECT_EQ(host->aegp().memory.Live(), 0u) << c.suite;
+    }
+    EXPECT_EQ(host->suites().TotalOutstanding(), 0) << c.suite;
+  }
 }
 
 }  // namespace
