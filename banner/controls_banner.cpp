@@ -112,6 +112,8 @@ PF_Err DrawControlsBanner(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*
     chain.Then([&] { return DrawBanner(suites, *supplierSuite, *surfaceSuite, supplier, surface,
                                        extra->effect_win.current_frame); });
 
+  // A suite the host fails to take back is an error of this event too.
+  chain.Always([&] { return suites.ReleaseAll(); });
   if (chain.ok()) extra->evt_out_flags = PF_EO_HANDLED_EVENT;
   return chain.err();
 }

@@ -9,8 +9,16 @@ SuiteHandler::SuiteHandler(const SPBasicSuite* basic) : basic_(basic) {
 
 SuiteHandler::SuiteHandler(const PF_InData* in_data) : SuiteHandler(in_data ? in_data->pica_basicP : nullptr) {}
 
-SuiteHandler::~SuiteHandler() {
-  for (auto it = acquired_.rbegin(); it != acquired_.rend(); ++it) basic_->ReleaseSuite(it->name, it->version);
+SuiteHandler::~SuiteHandler() { ReleaseAll(); }
+
+A_Err SuiteHandler::ReleaseAll() {
+  A_Err first = A_Err_NONE;
+  for (auto it = acquired_.rbegin(); it != acquired_.rend(); ++it) {
+    const SPErr err = basic_->ReleaseSuite(it->name, it->version);
+    if (first == A_Err_NONE) first = err;
+  }
+  acquired_.clear();
+  return first;
 }
 
 const void* SuiteHandler::Acquire(const char* name, A_long version) {

@@ -29,6 +29,9 @@ class SuiteHandler {
     return static_cast<const Suite*>(Acquire(Suite::kName, Suite::kVersion));
   }
 
+  // Releases every suite acquired so far, latest first; returns the first release error, or 0.
+  A_Err ReleaseAll();
+
  private:
   struct Acquired {
     const char* name;

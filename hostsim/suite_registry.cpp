@@ -10,6 +10,7 @@ SPErr AcquireSuiteTrampoline(const char* name, A_long version, const void** suit
 }
 
 SPErr ReleaseSuiteTrampoline(const char* name, A_long version) {
+  if (A_Err e = Host::Current().faults().Check("ReleaseSuite")) return e;
   return Host::Current().suites().Release(name, version);
 }
 

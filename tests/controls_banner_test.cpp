@@ -111,4 +111,11 @@ TEST_F(ControlsBanner, AFailingDrawCallStillReleasesTheImageAndIsNotHandled) {
   }
 }
 
+TEST_F(ControlsBanner, ASuiteTheHostFailsToTakeBackLeavesTheEventUnhandled) {
+  host->faults().Fail("ReleaseSuite", A_Err_GENERIC);
+  EXPECT_EQ(Draw(PF_EA_CONTROL, {0, 0, 285, 100}), A_Err_GENERIC);
+  EXPECT_EQ(host->canvas()->drawn().size(), 1u) << "the drawing itself went through";
+  EXPECT_EQ(event.evt_out_flags, PF_EO_NONE);
+}
+
 }  // namespace
