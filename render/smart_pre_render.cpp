@@ -13,7 +13,7 @@
 
 namespace {
 
-// Hosts from spec version 13.9 on offer a cache-key mix-in.
+// Hosts of interface version 13.9 and later offer a cache-key mix-in.
 bool OffersGuidMixIn(const PF_InData* in_data, const PF_PreRenderExtra* extra) {
   const PF_SpecVersion v = in_data->version;
   const bool recent = v.major > 13 || (v.major == 13 && v.minor >= 9);
