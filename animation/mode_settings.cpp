@@ -6,6 +6,7 @@
 #include "animation/character_tables.h"
 #include "animation/param_values.h"
 #include "animation/seeded_shuffle.h"
+#include "animation/shown_number.h"
 #include "host/param_index.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 void PrepareNumbers(A_long timeStep, const PF_ParamDef* p, RenderState& s) {
   s.staggerTime = static_cast<double>(timeStep) * ParamNumber(p[PARAM_NUMBER_STAGGER]) * -1.0;
   s.numberMultiplier = ParamNumber(p[PARAM_NUMBER_MULTIPLIER]);
-  s.numberValue = std::round(s.numberMultiplier * ParamNumber(p[PARAM_NUMBER]) * 100000.0) / 100000.0;
+  s.numberValue = RoundToShownDecimals(s.numberMultiplier * ParamNumber(p[PARAM_NUMBER]));
   s.integerSymbol = ParamInt(p[PARAM_INTEGER_SYMBOL]) - 2;
   s.decimalSymbol = ParamInt(p[PARAM_DECIMAL_SYMBOL]) - 2;
   s.separatorWidth = ParamNumber(p[PARAM_SEPARATOR_WIDTH]) * 0.01;

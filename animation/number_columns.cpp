@@ -101,29 +101,37 @@ A_Err EvaluateNumberKeys(PF_InData* in_data, RenderState& state, A_Time sample) 
   return err.err();
 }
 
-double DigitCount(double value, int placeExponent) {
-  // Products such as 0.29 × 100 land just below a whole number in binary floating point, so the
-  // value is first taken in whole 10^-5 units and divided exactly.
-  const double units = value * 1e5;
-  const int shift = placeExponent + 5;
-  if (std::fabs(units) < 9.0e15 && shift >= 0) {
-    if (shift > 15) return 0.0;
-    long long divisor = 1;
-    for (int s = 0; s < shift; ++s) divisor *= 10;
-    return static_cast<double>(std::llround(units) / divisor);
-  }
-  return std::trunc(value / std::pow(10.0, placeExponent));
+double DigitCount(double value, int placeExponent) { return Count(ShowNumber(value), placeExponent); }
+
+double DigitRoll(const ColumnValue& v, int placeExponent) {
+  const ShownNumber a = ShowNumber(v.start);
+  const ShownNumber b = ShowNumber(v.start + v.delta);
+  const double change = CountDifference(a, b, placeExponent);
+  // Whole turns of a count past about 10^14 would leave no fraction in a double: only the last
+  // digit of the count is scaled.
+  double roll = change * 0.1 * v.progress + LastDigit(a, placeExponent) * 0.1;
+  // The drawn offset is the fraction's magnitude, so the roll stays on the side of zero the whole
+  // roll is on: a value rising through -118 shows 8, not 2.
+  const double count = Count(a, placeExponent) + change * v.progress;
+  if (count < 0.0 && roll > 0.0)
+    roll -= std::ceil(roll);
+  else if (count > 0.0 && roll < 0.0)
+    roll += std::ceil(-roll);
+  return roll;
+}
+
+double RollChange(const ColumnValue& before, const ColumnValue& now, int placeExponent) {
+  const ShownNumber a0 = ShowNumber(before.start), a1 = ShowNumber(now.start);
+  const double moved0 = CountDifference(a0, ShowNumber(before.start + before.delta), placeExponent) * before.progress;
+  const double moved1 = CountDifference(a1, ShowNumber(now.start + now.delta), placeExponent) * now.progress;
+  return 0.1 * (CountDifference(a0, a1, placeExponent) + (moved1 - moved0));
 }
 
 void BuildNumberColumns(RenderState& s) {
   std::vector<double> rolls;
   rolls.reserve(s.columnValues.size());
   for (std::int32_t i = 0; i < s.digitColumnCount && static_cast<size_t>(i) < s.columnValues.size(); ++i) {
-    const ColumnValue& v = s.columnValues[static_cast<size_t>(i)];
-    const int place = i - s.decimalColumns;
-    const double a = DigitCount(v.start, place);
-    const double b = DigitCount(v.start + v.delta, place);
-    rolls.push_back((b - a) * 0.1 * v.progress + a * 0.1);
+    rolls.push_back(DigitRoll(s.columnValues[static_cast<size_t>(i)], i - s.decimalColumns));
   }
   std::reverse(rolls.begin(), rolls.end());
 

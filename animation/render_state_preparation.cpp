@@ -37,6 +37,7 @@ void BuildNumberSamples(PF_InData* in_data, RenderState& s, ErrorChain& err) {
   const A_Time samples[2] = {{in_data->current_time - in_data->time_step, in_data->time_scale},
                              {in_data->current_time, in_data->time_scale}};
   std::vector<Column> lists[2];
+  std::vector<ColumnValue> values[2];
   for (int n = 0; n < 2; ++n) {
     s.columnValues.clear();
     if (err.ok()) {
@@ -44,14 +45,22 @@ void BuildNumberSamples(PF_InData* in_data, RenderState& s, ErrorChain& err) {
       if (s.columnValues.size() == static_cast<size_t>(s.digitColumnCount)) BuildNumberColumns(s);
     }
     lists[n] = s.columns;
+    values[n] = s.columnValues;
     s.columns.clear();
   }
   std::vector<Column>& before = lists[0];
   std::vector<Column>& now = lists[1];
-  for (size_t i = 0; i < now.size() && i < before.size(); ++i)
-    now[i].blur = std::fabs(now[i].rollOffset - before[i].rollOffset) * (s.blurScale * 10.0);
+  // Digit rolls are built without their whole turns, so a digit's move is taken from its values.
+  std::int32_t digitsLeft = s.digitColumnCount;
+  for (size_t i = 0; i < now.size() && i < before.size(); ++i) {
+    double moved = now[i].rollOffset - before[i].rollOffset;
+    if (now[i].kind == COLUMN_DIGIT && digitsLeft > 0) {
+      const auto entry = static_cast<size_t>(--digitsLeft);
+      moved = RollChange(values[0][entry], values[1][entry], static_cast<int>(entry) - s.decimalColumns);
+    }
+    now[i].blur = std::fabs(moved) * (s.blurScale * 10.0);
+  }
   s.columns = std::move(now);
-  // Rolls of large numbers pass the 32-bit range; the fraction is taken in double precision.
   for (Column& c : s.columns) c.rollOffset = std::fabs(c.rollOffset - std::trunc(c.rollOffset));
 }
 

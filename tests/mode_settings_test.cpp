@@ -51,11 +51,19 @@ TEST_F(ModeSettings, NumbersColumnCounts) {
 TEST_F(ModeSettings, NumberValueIsRoundedToFiveDecimalsHalvesAway) {
   const struct {
     double number, multiplier, value;
-  } cases[] = {{1.234567, 1, 1.23457}, {-0.000005, 1, -0.00001}, {0.000005, 1, 0.00001}, {2.5, 4, 10.0}};
+  } cases[] = {{1.234567, 1, 1.23457},
+               {-0.000005, 1, -0.00001},
+               {0.000005, 1, 0.00001},
+               {2.5, 4, 10.0},
+               // Past 2^53 in 10^-5 units the rounding must not move the value by a unit of its own.
+               {81142252213.95389, 1, 81142252213.95389},
+               {1e12, 1e6, 1e18},
+               {-1e12, 1e6, -1e18},
+               {987654321012.3456, 1e6, 987654321012345600.0}};
   for (const auto& c : cases) {
     Set(PARAM_NUMBER, c.number);
     Set(PARAM_NUMBER_MULTIPLIER, c.multiplier);
-    EXPECT_DOUBLE_EQ(Layout(MODE_NUMBERS).numberValue, c.value) << c.number;
+    EXPECT_EQ(Layout(MODE_NUMBERS).numberValue, c.value) << c.number;
   }
 }
 

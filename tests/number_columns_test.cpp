@@ -69,6 +69,9 @@ std::vector<double> Rolls(const RenderState& s) {
   return rolls;
 }
 
+// The offset a roll is drawn at: its fractional part, made non-negative.
+double Drawn(double roll) { return std::fabs(roll - std::trunc(roll)); }
+
 TEST_F(NumberColumns, LayoutsLeftToRight) {
   const struct {
     int integers, decimals, integerSymbol, decimalSymbol, symbol, placement;
@@ -140,7 +143,37 @@ TEST_F(NumberColumns, RollsOfTheWorkedExamples) {
     Columns(c.integers, c.decimals);
     const std::vector<double> rolls = Rolls(Build(c.start, c.delta, c.progress));
     ASSERT_EQ(rolls.size(), c.rolls.size()) << c.start;
-    for (size_t k = 0; k < rolls.size(); ++k) EXPECT_NEAR(rolls[k], c.rolls[k], 1e-9) << c.start << " column " << k;
+    // Whole turns may be dropped from a roll, never its drawn offset.
+    for (size_t k = 0; k < rolls.size(); ++k)
+      EXPECT_NEAR(Drawn(rolls[k]), Drawn(c.rolls[k]), 1e-9) << c.start << " column " << k;
+  }
+}
+
+TEST_F(NumberColumns, LargeCountsKeepEveryDigitUpToTheLargestNumber) {
+  // Offsets left to right: 0.1 per digit of the value, and while moving, 0.1 × the column's
+  // count moved × progress on top (from 123460000000000000 by 160, half way: 80 units, so the tens
+  // column is 8 cells on and the hundreds half a cell).
+  const struct {
+    int integers, decimals;
+    double start, delta, progress;
+    std::vector<double> offsets;
+  } cases[] = {
+      {12, 5, 81142252213.95389, 0, 1,
+       {0, .8, .1, .1, .4, .2, .2, .5, .2, .2, .1, .3, .9, .5, .3, .8, .9}},
+      {19, 5, 1e18, 0, 1, {.1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {19, 5, -1e18, 0, 1, {.1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {19, 2, 987654321012345600, 0, 1, {0, .9, .8, .7, .6, .5, .4, .3, .2, .1, 0, .1, .2, .3, .4, .5, .6, 0, 0, 0, 0}},
+      {18, 2, 123460000000000000, 160, 0.5,
+       {.1, .2, .3, .4, .6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, .05, .8, 0, 0, 0}},
+      // Rising through −118: the digits of the magnitude, 1 1.5 8.
+      {3, 0, -123, 10, 0.5, {.1, .15, .8}},
+  };
+  for (const auto& c : cases) {
+    Columns(c.integers, c.decimals);
+    const std::vector<double> rolls = Rolls(Build(c.start, c.delta, c.progress));
+    ASSERT_EQ(rolls.size(), c.offsets.size()) << c.start;
+    for (size_t k = 0; k < rolls.size(); ++k)
+      EXPECT_NEAR(Drawn(rolls[k]), c.offsets[k], 1e-9) << c.start << " column " << k;
   }
 }
 

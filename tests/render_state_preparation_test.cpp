@@ -160,6 +160,7 @@ TEST_F(Preparation, NumbersBlurIsTheRollOverOneFrameAndOffsetsAreFractions) {
     int integers;
     std::vector<double> offsets, moves;  // left to right; moves: |roll now − roll a frame before|
     double tolerance = 1e-9;             // relative to the roll's size
+    double multiplier = 1;
   } cases[] = {
       // 150 now and 140 a frame before: rolls 0.15, 1.5, 15 against 0.14, 1.4, 14.
       {"rising", {{0, 0}, {30, 300}}, 3, {0.15, 0.5, 0.0}, {0.01, 0.1, 1.0}},
@@ -168,11 +169,17 @@ TEST_F(Preparation, NumbersBlurIsTheRollOverOneFrameAndOffsetsAreFractions) {
       {"still", {}, 3, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
       // Rolls past the 32-bit range still give their fraction: 3e11 + 5 gives the roll 3e10 + 0.5.
       {"beyond 32 bits", {{0, 0}, {30, 6e11 + 10}}, 1, {0.5}, {2e9}, 1e-4},
+      // 128 a frame on 10^17: the thousands count goes 10^14 → 10^14 + 3 over the segment, so it
+      // stands at 1.5 (a frame before 1.4), the hundreds at 19 of 38 (17.73), the tens at 192 (179.2).
+      {"far past 2^53", {{0, 1e17}, {30, 1e17 + 3840}}, 4, {0.15, 0.9, 0.2, 0.0}, {0.01, 3.8 / 30, 1.28, 12.8}},
+      // The largest Number times the largest multiplier keeps its last digits: 987654321012345600.
+      {"largest", {{0, 987654321012.3456}}, 4, {0.5, 0.6, 0.0, 0.0}, {0, 0, 0, 0}, 1e-9, 1e6},
   };
   for (const auto& c : cases) {
     Param(PARAM_NUMBER).keyframes.clear();
     for (const auto& [frame, value] : c.keys) Key(frame, value);
     Set(PARAM_INTEGER_COLUMNS, c.integers);
+    Set(PARAM_NUMBER_MULTIPLIER, c.multiplier);
     const RenderState s = Prepare(15);
     ASSERT_EQ(s.columns.size(), c.offsets.size()) << c.name;
     EXPECT_EQ(s.columnValues.size(), c.offsets.size()) << c.name;
