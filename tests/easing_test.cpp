@@ -1,8 +1,10 @@
 // The easing curves: end points, overshoots and the special cases that pin exact values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "animation/easing.h"
@@ -28,6 +30,111 @@ const Named kCurves[] = {
     {"Quint", [](int ty, float t) { return EaseQuint(ty, t, 0, 1, 1); }, 0.0f},
     {"Sine", [](int ty, float t) { return EaseSine(ty, t, 0, 1, 1); }, 1e-7f},
 };
+
+// Values worked out from the curves' published formulas in double precision, independently of
+// this code: each curve and variant on both halves of the move, and once with b, c, d not 0, 1, 1.
+TEST(Easing, CurvesMatchTheirFormulas) {
+  using Formula = std::function<float(int type, float t, float b, float c, float d)>;
+  const std::map<std::string, Formula> curves = {
+      {"Back", [](int ty, float t, float b, float c, float d) { return EaseBack(ty, t, b, c, d, 1.7f); }},
+      {"Bounce", EaseBounce},
+      {"Elastic", EaseElastic},
+      {"Expo", EaseExpo},
+      {"Quart", EaseQuart},
+      {"Quint", EaseQuint},
+      {"Sine", EaseSine},
+  };
+  const struct {
+    const char* curve;
+    int type;
+    float t, b, c, d;
+    double expected;
+  } rows[] = {
+      {"Back", EASE_IN, 0.25f, 0.0f, 1.0f, 1.0f, -0.0640625},
+      {"Back", EASE_IN, 0.7f, 0.0f, 1.0f, 1.0f, 0.09309999999999996},
+      {"Back", EASE_IN, 3.0f, 2.0f, 3.0f, 4.0f, 2.548437500000001},
+      {"Back", EASE_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.8171874999999997},
+      {"Back", EASE_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 1.0801},
+      {"Back", EASE_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 5.192187499999999},
+      {"Back", EASE_IN_OUT, 0.25f, 0.0f, 1.0f, 1.0f, -0.09953124999999999},
+      {"Back", EASE_IN_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 1.07866},
+      {"Back", EASE_IN_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 5.29859375},
+      {"Bounce", EASE_IN, 0.25f, 0.0f, 1.0f, 1.0f, 0.02734375},
+      {"Bounce", EASE_IN, 0.7f, 0.0f, 1.0f, 1.0f, 0.31937499999999985},
+      {"Bounce", EASE_IN, 3.0f, 2.0f, 3.0f, 4.0f, 3.58203125},
+      {"Bounce", EASE_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.47265625},
+      {"Bounce", EASE_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.930625},
+      {"Bounce", EASE_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.91796875},
+      {"Bounce", EASE_IN_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.1171875},
+      {"Bounce", EASE_IN_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.9550000000000001},
+      {"Bounce", EASE_IN_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.6484375},
+      {"Elastic", EASE_IN, 0.25f, 0.0f, 1.0f, 1.0f, -0.005524271728019903},
+      {"Elastic", EASE_IN, 0.7f, 0.0f, 1.0f, 1.0f, 0.12499999999999996},
+      {"Elastic", EASE_IN, 3.0f, 2.0f, 3.0f, 4.0f, 2.2651650429449552},
+      {"Elastic", EASE_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.9116116523516815},
+      {"Elastic", EASE_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 1.00390625},
+      {"Elastic", EASE_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 5.01657281518406},
+      {"Elastic", EASE_IN_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.011969444423734025},
+      {"Elastic", EASE_IN_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.9760611111525319},
+      {"Elastic", EASE_IN_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.964091666728798},
+      {"Expo", EASE_IN, 0.25f, 0.0f, 1.0f, 1.0f, 0.005524271728019903},
+      {"Expo", EASE_IN, 0.7f, 0.0f, 1.0f, 1.0f, 0.12499999999999996},
+      {"Expo", EASE_IN, 3.0f, 2.0f, 3.0f, 4.0f, 2.5303300858899105},
+      {"Expo", EASE_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.8232233047033631},
+      {"Expo", EASE_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.9921875},
+      {"Expo", EASE_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.98342718481594},
+      {"Expo", EASE_IN_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.015625},
+      {"Expo", EASE_IN_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.96875},
+      {"Expo", EASE_IN_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.953125},
+      {"Quart", EASE_IN, 0.25f, 0.0f, 1.0f, 1.0f, 0.00390625},
+      {"Quart", EASE_IN, 0.7f, 0.0f, 1.0f, 1.0f, 0.24009999999999995},
+      {"Quart", EASE_IN, 3.0f, 2.0f, 3.0f, 4.0f, 2.94921875},
+      {"Quart", EASE_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.68359375},
+      {"Quart", EASE_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.9919},
+      {"Quart", EASE_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.98828125},
+      {"Quart", EASE_IN_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.03125},
+      {"Quart", EASE_IN_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.9351999999999999},
+      {"Quart", EASE_IN_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.90625},
+      {"Quint", EASE_IN, 0.25f, 0.0f, 1.0f, 1.0f, 0.0009765625},
+      {"Quint", EASE_IN, 0.7f, 0.0f, 1.0f, 1.0f, 0.16806999999999994},
+      {"Quint", EASE_IN, 3.0f, 2.0f, 3.0f, 4.0f, 2.7119140625},
+      {"Quint", EASE_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.7626953125},
+      {"Quint", EASE_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.99757},
+      {"Quint", EASE_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.9970703125},
+      {"Quint", EASE_IN_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.015625},
+      {"Quint", EASE_IN_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.96112},
+      {"Quint", EASE_IN_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.953125},
+      {"Sine", EASE_IN, 0.25f, 0.0f, 1.0f, 1.0f, 0.07612046748871326},
+      {"Sine", EASE_IN, 0.7f, 0.0f, 1.0f, 1.0f, 0.5460095002604533},
+      {"Sine", EASE_IN, 3.0f, 2.0f, 3.0f, 4.0f, 3.8519497029047303},
+      {"Sine", EASE_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.3826834323650898},
+      {"Sine", EASE_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.8910065241883678},
+      {"Sine", EASE_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.77163859753386},
+      {"Sine", EASE_IN_OUT, 0.25f, 0.0f, 1.0f, 1.0f, 0.1464466094067262},
+      {"Sine", EASE_IN_OUT, 0.7f, 0.0f, 1.0f, 1.0f, 0.7938926261462365},
+      {"Sine", EASE_IN_OUT, 3.0f, 2.0f, 3.0f, 4.0f, 4.560660171779821}
+  };
+  for (const auto& r : rows)
+    EXPECT_NEAR(curves.at(r.curve)(r.type, r.t, r.b, r.c, r.d), r.expected, 2e-6 * std::max(1.0, std::fabs(r.expected)))
+        << r.curve << " type " << r.type << " t " << r.t;
+}
+
+TEST(Easing, PowMatchesItsFormula) {
+  const struct {
+    int type;
+    float t, base, factor;
+    double expected;
+  } rows[] = {
+      {EASE_IN, 0.25f, 2, 15, 0.0004105939527606028},
+      {EASE_IN, 0.7f, 2, 15, 0.044194173824159196},
+      {EASE_OUT, 0.25f, 2, 15, 0.9256745553123299},
+      {EASE_OUT, 0.7f, 2, 15, 0.9993094660339975},
+      {EASE_IN_OUT, 0.25f, 2, 15, 0.0027621358640099515},
+      {EASE_IN_OUT, 0.7f, 2, 15, 0.9921875}
+  };
+  for (const auto& r : rows)
+    EXPECT_NEAR(EasePow(r.type, r.t, r.base, r.factor), r.expected, 2e-6) << "type " << r.type << " t " << r.t;
+}
 
 TEST(Easing, EveryCurveMapsZeroToZeroAndOneToOne) {
   for (const Named& c : kCurves)
