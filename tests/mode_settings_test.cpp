@@ -152,6 +152,15 @@ TEST_F(ModeSettings, GlyphsTakeTheFirstCharactersInOneColumn) {
   EXPECT_EQ(probe.stripPosition, 0.25);
 }
 
+TEST_F(ModeSettings, GlyphsStopAtTheSixtyTwoTheTextureHolds) {
+  Set(PARAM_GLYPHS_TOTAL, 80);  // past the slider, as a stored value may be
+  const RenderState s = Layout(MODE_GLYPHS);
+  ASSERT_EQ(s.characterCount, 62);
+  EXPECT_DOUBLE_EQ(s.characterStep, 1.0 / 62);
+  EXPECT_EQ(Codes(s.characters).substr(58), u"wxyz");
+  EXPECT_DOUBLE_EQ(s.characters.back().cellV, 61.0 / 62);
+}
+
 TEST_F(ModeSettings, TextWithoutCharactersRendersNothingAndLooksNothingUp) {
   for (int set : {PARAM_INCLUDE_NUMBERS, PARAM_INCLUDE_SYMBOLS, PARAM_INCLUDE_UPPERCASE, PARAM_INCLUDE_LOWERCASE})
     Set(set, 0);
@@ -242,6 +251,19 @@ TEST(SeededShuffle, SameSeedSameOrderOnEveryMachine) {
   SeededShuffle(ten, 9999u);
   // Worked out by hand from a separate implementation of the generator and the drawing rule.
   EXPECT_EQ(ten, (std::vector<int>{6, 5, 9, 0, 2, 4, 7, 8, 1, 3}));
+}
+
+TEST(SeededShuffle, ARejectedDrawIsDrawnAgain) {
+  // Seed 636511 draws 4294967222 for entry 97: in the incomplete top block of 98, so it is drawn
+  // again. Worked out with a separate generator and the drawing rule.
+  std::vector<int> items(100);
+  for (int k = 0; k < 100; ++k) items[static_cast<size_t>(k)] = k;
+  SeededShuffle(items, 636511u);
+  EXPECT_EQ(items, (std::vector<int>{
+      52, 34, 71, 92, 67, 99, 8, 91, 64, 82, 88, 42, 53, 1, 70, 96, 19, 25, 27, 56, 58, 65, 46, 45, 97, 22,
+      33, 78, 85, 83, 11, 4, 48, 77, 61, 55, 2, 28, 98, 24, 81, 29, 6, 14, 32, 57, 0, 63, 87, 51, 7, 59, 62,
+      31, 23, 39, 43, 90, 40, 20, 30, 3, 73, 86, 13, 49, 17, 38, 66, 5, 16, 60, 9, 94, 36, 79, 37, 26, 50, 10,
+      15, 47, 54, 18, 93, 84, 44, 69, 21, 89, 68, 74, 76, 80, 12, 95, 41, 72, 35, 75}));
 }
 
 TEST(SeededShuffle, DrawRejectsTheIncompleteTopBlock) {

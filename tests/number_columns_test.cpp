@@ -284,6 +284,33 @@ TEST_F(NumberColumns, StaggerDelaysEachHigherPlace) {
   for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(s.columnValues[i].progress, (15.0 - 2.0 * i) / 30, 1e-12) << i;
 }
 
+TEST_F(NumberColumns, FractionalStaggerIsTruncatedTowardZero) {
+  // 0.505 frames per place is −50.5 time units: the second place runs 50 units behind, the third 101.
+  Key(0, 0);
+  Key(10, 1000);
+  Columns(3, 0);
+  Set(PARAM_NUMBER_STAGGER, 0.505);
+  const RenderState s = Evaluate(5);
+  ASSERT_EQ(s.columnValues.size(), 3u);
+  const double expected[] = {500.0 / 1000, 450.0 / 1000, 399.0 / 1000};
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(s.columnValues[i].progress, expected[i], 1e-12) << i;
+}
+
+TEST_F(NumberColumns, SeparatorAndPointShowTheirSymbolsCell) {
+  // The symbol half: "." is cell 0 and "," cell 1 (offset 0.1).
+  const struct {
+    int integerSymbol, decimalSymbol;
+    double separator, point;
+  } cases[] = {{SEPARATOR_COMMA, SEPARATOR_FULL_STOP, 0.1, 0.0}, {SEPARATOR_FULL_STOP, SEPARATOR_COMMA, 0.0, 0.1}};
+  for (const auto& c : cases) {
+    Columns(4, 1, c.integerSymbol, c.decimalSymbol);
+    const RenderState s = Build(0);
+    ASSERT_EQ(Kinds(s), "D,DDD.D");
+    EXPECT_DOUBLE_EQ(s.columns[1].rollOffset, c.separator) << c.integerSymbol;
+    EXPECT_DOUBLE_EQ(s.columns[5].rollOffset, c.point) << c.decimalSymbol;
+  }
+}
+
 TEST_F(NumberColumns, HostCallsGrowWithTheKeyframes) {
   for (int k = 0; k < 6; ++k) Key(10.0 * k, k * 11.0);
   Columns(10, 5);

@@ -164,6 +164,9 @@ TEST_F(Preparation, NumbersBlurIsTheRollOverOneFrameAndOffsetsAreFractions) {
   } cases[] = {
       // 150 now and 140 a frame before: rolls 0.15, 1.5, 15 against 0.14, 1.4, 14.
       {"rising", {{0, 0}, {30, 300}}, 3, {0.15, 0.5, 0.0}, {0.01, 0.1, 1.0}},
+      // Arriving on a key where the count stops, 10 a frame: the frame before moved, the frame after
+      // would not. On the key each roll is its count: 0.1, 1.5, 15; a frame before 0.1 × 14/15, 1.4, 14.
+      {"stopping on a key", {{0, 0}, {15, 150}, {30, 150}}, 3, {0.1, 0.5, 0.0}, {0.1 / 15, 0.1, 1.0}},
       // −22.5 gives the roll −2.25; a frame before, −22.33… gives −2.2333….
       {"negative", {{0, -20}, {30, -25}}, 1, {0.25}, {1.0 / 60}},
       {"still", {}, 3, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},

@@ -223,6 +223,85 @@ TEST_F(TextKeys, StaggerZeroIgnoresTheOrder) {
   for (const ColumnValue& v : Evaluate(15).columnValues) EXPECT_DOUBLE_EQ(v.progress, 0.5);
 }
 
+TEST_F(TextKeys, EachColumnFindsItsCharacterInItsOwnStrip) {
+  // Seeds 1000, 1001 and 1002 shuffle "0123456789" to "0624715983", "9301784265" and "9413728506"
+  // (worked out with a separate generator): "5" sits at 6, 9 and 7 tenths of the column's strip.
+  const struct {
+    bool eachColumn;
+    std::vector<double> positions;
+  } cases[] = {{true, {0.6, 0.9, 0.7}}, {false, {0.6, 0.6, 0.6}}};
+  Set(PARAM_COLUMNS, 3);
+  Set(PARAM_RANDOMIZE_POSITIONS, 1);
+  Set(PARAM_RANDOM_SEED, 1000);
+  AddKey(0, u"555");
+  for (const auto& c : cases) {
+    Set(PARAM_RANDOMIZE_EACH_COLUMN, c.eachColumn);
+    const RenderState s = Evaluate(0);
+    ASSERT_EQ(s.columnValues.size(), 3u);
+    for (size_t j = 0; j < 3; ++j)
+      EXPECT_NEAR(s.columnValues[j].start, c.positions[j], 1e-12) << "column " << j << " each " << c.eachColumn;
+  }
+}
+
+TEST_F(TextKeys, RandomOrderFollowsTheOrderSeedAlone) {
+  Set(PARAM_COLUMNS, 8);
+  Set(PARAM_STAGGER, 1);
+  Set(PARAM_ORDER_MODIFIER, ORDER_RANDOM);
+  Set(PARAM_ORDER_SEED, 77);
+  Set(PARAM_RANDOM_SEED, 5);  // shuffles strips only; its order would be 7 6 5 3 2 0 1 4
+  AddKey(0, u"00000000");
+  AddKey(100, u"55555555");
+  const std::vector<int> ranks = {7, 5, 0, 2, 6, 4, 1, 3};  // seed 77, worked out by hand
+  const RenderState s = Evaluate(50);
+  ASSERT_EQ(s.columnValues.size(), 8u);
+  for (size_t j = 0; j < 8; ++j) EXPECT_NEAR(s.columnValues[j].progress, (50.0 - ranks[j]) / 100, 1e-12) << j;
+}
+
+TEST_F(TextKeys, CurveSettingsReachTheirCurves) {
+  // Half way between keys; the curve's own formula with the parameter it takes.
+  const struct {
+    int easing, type;
+    double powFactor, overshoot, progress;
+  } cases[] = {
+      {EASING_POW, EASE_IN, 10, 3, 0.03125},    // 2^((0.5 − 1) × 10)
+      {EASING_POW, EASE_OUT, 10, 3, 0.96875},   // 1 − 2^(−0.5 × 10)
+      {EASING_BACK, EASE_IN, 10, 3, -0.25},     // 0.5² × (4 × 0.5 − 3)
+      {EASING_BACK, EASE_OUT, 10, 3, 1.25},     // (−0.5)² × (4 × −0.5 + 3) + 1
+  };
+  AddKey(0, u"0");
+  AddKey(30, u"4");
+  for (const auto& c : cases) {
+    Set(PARAM_EASING, c.easing);
+    Set(PARAM_EASING_TYPE, c.type);
+    Set(PARAM_POW_FACTOR, c.powFactor);
+    Set(PARAM_OVERSHOOT, c.overshoot);
+    EXPECT_NEAR(Evaluate(15).columnValues.at(0).progress, c.progress, 1e-6) << c.easing << " type " << c.type;
+  }
+}
+
+TEST_F(TextKeys, OfSeveralKeysAtOneTimeTheLastIsShown) {
+  AddKey(0, u"1");
+  AddKey(10, u"3");
+  AddKey(10, u"8");
+  AddKey(20, u"2");
+  const ColumnValue v = Evaluate(10).columnValues.at(0);
+  EXPECT_NEAR(v.start, 0.8, 1e-12);
+  EXPECT_EQ(v.delta, 0.0);
+  EXPECT_EQ(v.progress, 1.0);
+}
+
+TEST_F(TextKeys, FractionalStaggerIsTruncatedTowardZero) {
+  // 0.505 frames per column is −50.5 time units: rank 1 runs 50 units behind, rank 2 101.
+  Set(PARAM_COLUMNS, 3);
+  Set(PARAM_STAGGER, 0.505);
+  AddKey(0, u"000");
+  AddKey(10, u"555");
+  const RenderState s = Evaluate(5);
+  ASSERT_EQ(s.columnValues.size(), 3u);
+  const double expected[] = {500.0 / 1000, 450.0 / 1000, 399.0 / 1000};
+  for (size_t j = 0; j < 3; ++j) EXPECT_NEAR(s.columnValues[j].progress, expected[j], 1e-12) << j;
+}
+
 TEST_F(TextKeys, HostCallsGrowWithTheKeysNotWithColumnsTimesKeys) {
   Set(PARAM_COLUMNS, 20);
   for (int k = 0; k < 7; ++k) AddKey(10.0 * k, u"0123456789");
