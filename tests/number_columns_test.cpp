@@ -194,6 +194,8 @@ TEST_F(NumberColumns, DigitsShowTheValueRoundedToFiveDecimals) {
       {3, 0, -123, "123"},
       {11, 2, 98765432101.23, "9876543210123"},  // counts far past the 32-bit range
       {13, 0, 1234567890123.0, "1234567890123"},
+      {2, 5, 9.999996, "1000000"},  // the rounding carries into the whole part
+      {2, 2, -9.999996, "1000"},
   };
   for (const auto& c : cases) {
     Columns(c.integers, c.decimals);
