@@ -167,6 +167,8 @@ TEST_F(NumberColumns, LargeCountsKeepEveryDigitUpToTheLargestNumber) {
        {.1, .2, .3, .4, .6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, .05, .8, 0, 0, 0}},
       // Rising through −118: the digits of the magnitude, 1 1.5 8.
       {3, 0, -123, 10, 0.5, {.1, .15, .8}},
+      // Falling from 123 towards −77, half way: the counts stand at 0.5, 2.5 and 23.
+      {3, 0, 123, -200, 0.5, {.05, .25, .3}},
   };
   for (const auto& c : cases) {
     Columns(c.integers, c.decimals);
