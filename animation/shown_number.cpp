@@ -1,35 +1,26 @@
 #include "animation/shown_number.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
 
-constexpr std::int64_t kPowers[19] = {1,
-                                      10,
-                                      100,
-                                      1000,
-                                      10000,
-                                      100000,
-                                      1000000,
-                                      10000000,
-                                      100000000,
-                                      1000000000,
-                                      10000000000,
-                                      100000000000,
-                                      1000000000000,
-                                      10000000000000,
-                                      100000000000000,
-                                      1000000000000000,
-                                      10000000000000000,
-                                      100000000000000000,
-                                      1000000000000000000};
+// 10^0 .. 10^18, every power of ten an int64 holds.
+constexpr auto kPowers = [] {
+  std::array<std::int64_t, 19> powers{1};
+  for (size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
+  return powers;
+}();
+std::int64_t Power(int exponent) { return kPowers[static_cast<size_t>(exponent)]; }
+
 constexpr int kDecimals = 5;
 constexpr double kUnitsPerWhole = 100000.0;
+constexpr double kTwoTo53 = 9007199254740992.0;
 // Below 2^63, with room for the carry of a rounded fraction.
 constexpr double kWholeLimit = 9.2e18;
 
 // The part of a count at 10^-decimals that the 10^-5 units make, truncated toward zero.
-std::int64_t FractionCount(const ShownNumber& n, int decimals) { return n.units / kPowers[kDecimals - decimals]; }
+std::int64_t FractionCount(const ShownNumber& n, int decimals) { return n.units / Power(kDecimals - decimals); }
 
 }  // namespace
 
@@ -54,7 +45,7 @@ ShownNumber ShowNumber(double value) {
 
 double RoundToShownDecimals(double value) {
   const double scaled = value * kUnitsPerWhole;
-  if (std::fabs(scaled) < 9007199254740992.0) return std::round(scaled) / kUnitsPerWhole;
+  if (std::fabs(scaled) < kTwoTo53) return std::round(scaled) / kUnitsPerWhole;
   // Past 2^53 the scaled product no longer holds the value's own digits.
   const ShownNumber n = ShowNumber(value);
   if (!n.exact) return value;
@@ -62,9 +53,10 @@ double RoundToShownDecimals(double value) {
 }
 
 double Count(const ShownNumber& n, int place) {
-  if (!n.exact) return place >= 0 ? std::trunc(n.value / std::pow(10.0, place)) : std::trunc(n.value * std::pow(10.0, -place));
+  if (!n.exact)
+    return place >= 0 ? std::trunc(n.value / std::pow(10.0, place)) : std::trunc(n.value * std::pow(10.0, -place));
   if (place > 18) return 0.0;
-  if (place >= 0) return static_cast<double>(n.whole / kPowers[place]);
+  if (place >= 0) return static_cast<double>(n.whole / Power(place));
   if (place < -kDecimals)
     return (static_cast<double>(n.whole) * kUnitsPerWhole + n.units) * std::pow(10.0, -place - kDecimals);
   return static_cast<double>(n.whole) * std::pow(10.0, -place) + static_cast<double>(FractionCount(n, -place));
@@ -76,7 +68,7 @@ std::int32_t LastDigit(const ShownNumber& n, int place) {
     return std::isfinite(digit) ? static_cast<std::int32_t>(digit) : 0;
   }
   if (place > 18) return 0;
-  if (place >= 0) return static_cast<std::int32_t>(n.whole / kPowers[place] % 10);
+  if (place >= 0) return static_cast<std::int32_t>(n.whole / Power(place) % 10);
   if (place < -kDecimals) return 0;  // the value shows no digit there
   // The whole part adds a multiple of ten; whole and units share their sign.
   return static_cast<std::int32_t>(FractionCount(n, -place) % 10);
@@ -88,6 +80,6 @@ double CountDifference(const ShownNumber& from, const ShownNumber& to, int place
   // Both whole parts are doubles already, so their difference is rounded once, and exact when small.
   const double wholes = static_cast<double>(to.whole) - static_cast<double>(from.whole);
   if (place == 0) return wholes;
-  if (place > 0) return static_cast<double>(to.whole / kPowers[place] - from.whole / kPowers[place]);
+  if (place > 0) return static_cast<double>(to.whole / Power(place) - from.whole / Power(place));
   return wholes * std::pow(10.0, -place) + static_cast<double>(FractionCount(to, -place) - FractionCount(from, -place));
 }
