@@ -2,16 +2,17 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
 // 10^0 .. 10^18, every power of ten an int64 holds.
 constexpr auto kPowers = [] {
   std::array<std::int64_t, 19> powers{1};
-  for (size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
   return powers;
 }();
-std::int64_t Power(int exponent) { return kPowers[static_cast<size_t>(exponent)]; }
+std::int64_t Power(int exponent) { return kPowers[static_cast<std::size_t>(exponent)]; }
 
 constexpr int kDecimals = 5;
 constexpr double kUnitsPerWhole = 100000.0;
