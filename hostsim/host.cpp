@@ -320,7 +320,8 @@ PF_Err Host::AddParam(A_long index, const PF_ParamDef* def) {
 
 PF_Err Host::RegisterUI(const PF_CustomUIInfo* info) {
   if (!info) return PF_Err_BAD_CALLBACK_PARAM;
-  ++customUIRegistrations_;
+  const A_long rows = declared_.empty() ? 0 : static_cast<A_long>(declared_.size()) - 1;
+  customUIRegistrations_.push_back({*info, rows});
   return PF_Err_NONE;
 }
 

@@ -35,6 +35,8 @@ struct FrameRequest {
   // Runs when the effect checks out its output, inside smart render (a host that renders
   // something else meanwhile, on the same thread).
   std::function<void()> duringRender;
+  // Runs on the render thread just before the host sends smart render.
+  std::function<void()> beforeRender;
 };
 
 // A layer the effect asked for at pre-render.
@@ -62,6 +64,12 @@ struct FrameResult {
 
 class ScriptEngine;
 class Canvas;
+
+// A custom-UI registration the effect made during parameter set-up.
+struct CustomUIRegistration {
+  PF_CustomUIInfo info{};
+  A_long rowsBefore = 0;  // parameters declared before it, the input layer not counted
+};
 
 // A message box a host script showed.
 struct Alert {
@@ -157,7 +165,7 @@ class Host {
   // Called back by the effect.
   PF_Err AddParam(A_long index, const PF_ParamDef* def);
   PF_Err RegisterUI(const PF_CustomUIInfo* info);
-  int customUIRegistrations() const { return customUIRegistrations_; }
+  const std::vector<CustomUIRegistration>& customUIRegistrations() const { return customUIRegistrations_; }
 
   PF_EffectMainFunc entry() const { return main_; }
 
@@ -226,7 +234,7 @@ class Host {
   PF_Err paramsSetupResult_ = PF_Err_NONE;
   std::vector<Stream> declared_;
   A_long declaredCount_ = 0;
-  int customUIRegistrations_ = 0;
+  std::vector<CustomUIRegistration> customUIRegistrations_;
   PF_UtilCallbacks utils_{};
   std::unique_ptr<ThreadPool> renderThreads_;
   std::unique_ptr<ThreadPool> iterationThreads_;

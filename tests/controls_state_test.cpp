@@ -212,12 +212,41 @@ TEST_F(ControlsState, TextureMessagesFollowTheModesTextureLayer) {
   textureLayer.flags &= ~AEGP_LayerFlag_COLLAPSE;
   ASSERT_EQ(Update(), PF_Err_NONE);
   EXPECT_TRUE(noneShown());
+}
 
-  // A failing collapse test leaves the collapsed rows as they were.
-  textureLayer.flags |= AEGP_LayerFlag_COLLAPSE;
-  host->faults().Fail("AEGP_GetLayerFlags", A_Err_GENERIC);
-  EXPECT_EQ(Update(), A_Err_GENERIC);
-  EXPECT_FALSE(Visible(PARAM_NOTE_TEXTURE_COLLAPSED));
+TEST_F(ControlsState, CollapsedRowsKeepTheirVisibilityWhenTheLayerCannotBeRead) {
+  hostsim::Composition& texture = host->project().AddComposition("Numbrell_Texture", 1000, 1000, 30, 10);
+  hostsim::Layer& textureLayer = comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &texture);
+  Set(PARAM_SOURCE_TEXTURE, textureLayer.id);
+
+  // The switch flips between the two updates, so rows recomputed from anything would change.
+  struct Case {
+    const char* failingCall;
+    bool shownBefore;
+  };
+  const Case cases[] = {{"AEGP_GetLayerFromLayerID", true},
+                        {"AEGP_GetLayerFromLayerID", false},
+                        {"AEGP_GetLayerFlags", true},
+                        {"AEGP_GetLayerFlags", false}};
+  const auto setCollapse = [&](bool on) {
+    if (on)
+      textureLayer.flags |= AEGP_LayerFlag_COLLAPSE;
+    else
+      textureLayer.flags &= ~AEGP_LayerFlag_COLLAPSE;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.failingCall << " fails, rows " << (c.shownBefore ? "shown" : "hidden"));
+    host->faults().Clear();
+    setCollapse(c.shownBefore);
+    ASSERT_EQ(Update(), PF_Err_NONE);
+    ASSERT_EQ(Visible(PARAM_NOTE_TEXTURE_COLLAPSED), c.shownBefore);
+
+    setCollapse(!c.shownBefore);
+    host->faults().Fail(c.failingCall, A_Err_GENERIC);
+    EXPECT_EQ(Update(), A_Err_GENERIC);
+    EXPECT_EQ(Visible(PARAM_NOTE_TEXTURE_COLLAPSED), c.shownBefore);
+    EXPECT_EQ(Visible(PARAM_NOTE_CORRECT_BEHAVIOUR), c.shownBefore);
+  }
 }
 
 TEST_F(ControlsState, NoEffectReferenceChangesNothing) {

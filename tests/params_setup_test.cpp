@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "golden_params.h"
 #include "host/global_data.h"
-#include "host/param_table.h"
 #include "host_fixture.h"
 
 namespace {
@@ -24,28 +27,158 @@ class ParamsSetup : public HostFixture {
   std::string PopupItem(const hostsim::Stream& s) { return s.itemsText; }
 };
 
-TEST_F(ParamsSetup, DeclaresEveryRowWithItsDiskIdKindAndName) {
-  hostsim::EffectInstance& fx = Apply();
-  ASSERT_EQ(host->lastParamsSetupResult(), 0);
-  ASSERT_EQ(host->declaredParamCount(), 151);
-  ASSERT_EQ(fx.streams.size(), 151u);
-  EXPECT_EQ(host->customUIRegistrations(), 1);
-
-  std::set<A_long> diskIds;
-  for (int i = 1; i < PARAM_COUNT; ++i) {
-    const PF_ParamDef& d = fx.streams[i].def;
-    const ParamRow& row = ParamRowAt(static_cast<ParamIndex>(i));
-    EXPECT_EQ(d.uu.id, row.diskId) << i;
-    EXPECT_EQ(d.param_type, row.kind) << i;
-    EXPECT_TRUE(diskIds.insert(d.uu.id).second) << "disk id " << d.uu.id << " repeats";
+// The parameter flags and UI flags a row's letters stand for.
+void FlagsOf(const char* letters, A_long* flags, A_long* uiFlags) {
+  *flags = *uiFlags = 0;
+  for (const char* c = letters; *c; ++c) {
+    switch (*c) {
+      case 'T': *flags |= PF_ParamFlag_CANNOT_TIME_VARY; break;
+      case 'C': *flags |= PF_ParamFlag_START_COLLAPSED; break;
+      case 'S': *flags |= PF_ParamFlag_SUPERVISE; break;
+      case 'R': *flags |= PF_ParamFlag_SKIP_REVEAL_WHEN_UNHIDDEN; break;
+      case 'D': *uiFlags |= PF_PUI_DISABLED; break;
+      default: break;
+    }
   }
-  EXPECT_EQ(fx.streams[PARAM_SOURCE_TEXTURE].def.uu.id, 1);
-  EXPECT_EQ(fx.streams[PARAM_MODE].def.uu.id, 46);
-  EXPECT_STREQ(fx.streams[PARAM_PRODUCT_PAGE].def.name, "Numbrell v1.1.0");
-  EXPECT_STREQ(fx.streams[PARAM_NOTE_PRESS_CREATE].def.name, "press \"Create\" below.");
-  EXPECT_EQ(fx.streams[PARAM_ORDER_MODIFIER].itemsText, "None|(-|Reverse|Random|Increment|(-|Inside Out|Outside In");
-  EXPECT_EQ(fx.streams[PARAM_ORDER_MODIFIER].def.u.pd.num_choices, 8);
-  EXPECT_EQ(fx.streams[PARAM_MSAA].def.u.pd.num_choices, 1);
+}
+
+int CountItems(const std::string& items) { return 1 + static_cast<int>(std::count(items.begin(), items.end(), '|')); }
+
+// The kind's own part of the record.
+void ExpectKindPart(const GoldenParam& g, const hostsim::Stream& s) {
+  const PF_ParamDefUnion& u = s.def.u;
+  const std::string text = g.text ? g.text : "";
+  switch (g.kind) {
+    case PF_Param_FLOAT_SLIDER:
+      EXPECT_EQ(u.fs_d.value, g.dflt);
+      EXPECT_EQ(u.fs_d.dephault, static_cast<float>(g.dflt));
+      EXPECT_EQ(u.fs_d.valid_min, static_cast<float>(g.validMin));
+      EXPECT_EQ(u.fs_d.valid_max, static_cast<float>(g.validMax));
+      EXPECT_EQ(u.fs_d.slider_min, static_cast<float>(g.sliderMin));
+      EXPECT_EQ(u.fs_d.slider_max, static_cast<float>(g.sliderMax));
+      EXPECT_EQ(u.fs_d.precision, g.precision);
+      EXPECT_EQ(u.fs_d.display_flags, g.display == '%' ? PF_ValueDisplayFlag_PERCENT : PF_ValueDisplayFlag_NONE);
+      EXPECT_EQ(u.fs_d.curve_tolerance, 0.05f);
+      EXPECT_EQ(u.fs_d.fs_flags, 0);
+      EXPECT_EQ(u.fs_d.phase, 0.0);
+      EXPECT_FALSE(u.fs_d.useExponent);
+      EXPECT_STREQ(u.fs_d.value_desc, "");
+      break;
+    case PF_Param_SLIDER:
+      EXPECT_EQ(u.sd.value, g.dflt);
+      EXPECT_EQ(u.sd.dephault, g.dflt);
+      EXPECT_EQ(u.sd.valid_min, g.validMin);
+      EXPECT_EQ(u.sd.valid_max, g.validMax);
+      EXPECT_EQ(u.sd.slider_min, g.sliderMin);
+      EXPECT_EQ(u.sd.slider_max, g.sliderMax);
+      EXPECT_STREQ(u.sd.value_str, "");
+      EXPECT_STREQ(u.sd.value_desc, "");
+      break;
+    case PF_Param_POPUP:
+      EXPECT_EQ(u.pd.value, g.dflt);
+      EXPECT_EQ(u.pd.dephault, g.dflt);
+      if (g.text) {
+        EXPECT_EQ(s.itemsText, text);
+        EXPECT_EQ(u.pd.num_choices, CountItems(text));
+      } else {
+        EXPECT_EQ(u.pd.num_choices, 1);  // a GPU information text, whatever the driver says
+      }
+      break;
+    case PF_Param_CHECKBOX:
+      EXPECT_EQ(u.bd.value, g.dflt);
+      EXPECT_EQ(u.bd.dephault, g.dflt);
+      EXPECT_EQ(s.itemsText, text);
+      break;
+    case PF_Param_BUTTON:
+      EXPECT_EQ(u.button_d.value, 0);
+      EXPECT_EQ(s.itemsText, text);
+      break;
+    case PF_Param_LAYER:
+      EXPECT_EQ(u.ld.dephault, PF_LayerDefault_NONE);
+      break;
+    case PF_Param_COLOR:
+      for (const PF_Pixel8& p : {u.cd.value, u.cd.dephault}) {
+        EXPECT_EQ(p.alpha, 255);
+        EXPECT_EQ(p.red, 0);
+        EXPECT_EQ(p.green, 0);
+        EXPECT_EQ(p.blue, 0);
+      }
+      break;
+    case PF_Param_POINT: {
+      const PF_Fixed percent = static_cast<PF_Fixed>(g.dflt) << 16;
+      EXPECT_EQ(u.td.x_value, percent);
+      EXPECT_EQ(u.td.y_value, percent);
+      EXPECT_EQ(u.td.x_dephault, percent);
+      EXPECT_EQ(u.td.y_dephault, percent);
+      EXPECT_FALSE(u.td.restrict_bounds);
+      break;
+    }
+    case PF_Param_ARBITRARY_DATA:
+      EXPECT_EQ(u.arb_d.id, g.diskId);
+      EXPECT_EQ(u.arb_d.dephault, nullptr);
+      EXPECT_EQ(u.arb_d.value, nullptr);
+      EXPECT_EQ(u.arb_d.refconPV, nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+// Saved projects find each value by its disk id and expect the row's kind, range and default.
+TEST_F(ParamsSetup, EveryRowAsSavedProjectsKnowIt) {
+  Apply();
+  ASSERT_EQ(host->lastParamsSetupResult(), 0);
+  EXPECT_EQ(host->declaredParamCount(), 151);
+  const std::vector<hostsim::Stream>& declared = host->declaredParams();
+  ASSERT_EQ(declared.size(), golden::kParams.size() + 1);
+
+  std::vector<int> open;  // group starts not yet closed, in what the host received
+  std::set<A_long> diskIds;
+  for (size_t i = 0; i < golden::kParams.size(); ++i) {
+    const GoldenParam& g = golden::kParams[i];
+    ASSERT_EQ(g.index, static_cast<int>(i) + 1) << "golden rows out of order";
+    const hostsim::Stream& s = declared[static_cast<size_t>(g.index)];
+    const PF_ParamDef& d = s.def;
+    SCOPED_TRACE(testing::Message() << "row " << g.index << " \"" << g.name << "\"");
+
+    EXPECT_EQ(d.uu.id, g.diskId);
+    EXPECT_TRUE(diskIds.insert(d.uu.id).second) << "disk id " << d.uu.id << " repeats";
+    ASSERT_EQ(d.param_type, g.kind);
+    EXPECT_STREQ(d.name, g.name);
+    A_long flags = 0, uiFlags = 0;
+    FlagsOf(g.flags, &flags, &uiFlags);
+    EXPECT_EQ(d.flags, flags);
+    const bool banner = g.kind == PF_Param_ARBITRARY_DATA;
+    EXPECT_EQ(d.ui_flags, banner ? PF_PUI_CONTROL | PF_PUI_DONT_ERASE_CONTROL : uiFlags);
+    EXPECT_EQ(d.ui_width, banner ? 190 : 0);
+    EXPECT_EQ(d.ui_height, banner ? 100 : 0);
+
+    if (d.param_type == PF_Param_GROUP_END) {
+      ASSERT_FALSE(open.empty()) << "an end with no group open";
+      EXPECT_EQ(open.back(), g.group) << "closes the wrong group";
+      open.pop_back();
+    } else {
+      EXPECT_EQ(open.empty() ? 0 : open.back(), g.group) << "in the wrong group";
+      if (d.param_type == PF_Param_GROUP_START) open.push_back(g.index);
+    }
+    ExpectKindPart(g, s);
+  }
+  EXPECT_TRUE(open.empty()) << open.size() << " groups left open";
+}
+
+// The banner gets its draw events only when registered once, for the effect controls alone, as
+// soon as its row exists and before any later row.
+TEST_F(ParamsSetup, CustomUIIsRegisteredForTheBannerRightAfterIt) {
+  Apply();
+  const auto& registrations = host->customUIRegistrations();
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_EQ(registrations[0].rowsBefore, 2);
+  const PF_CustomUIInfo& ui = registrations[0].info;
+  EXPECT_EQ(ui.events, PF_CustomEFlag_EFFECT);
+  for (A_long field : {ui.comp_ui_width, ui.comp_ui_height, ui.comp_ui_alignment, ui.layer_ui_width,
+                       ui.layer_ui_height, ui.layer_ui_alignment, ui.preview_ui_width, ui.preview_ui_height,
+                       ui.preview_ui_alignment})
+    EXPECT_EQ(field, 0);
 }
 
 TEST_F(ParamsSetup, KindSpecificFields) {

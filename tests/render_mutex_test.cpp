@@ -1,9 +1,12 @@
-// Renders are kept apart by the effect's render lock: a failed render lets go of it, and a render
-// that the host starts from inside another on the same thread does not wait for itself.
+// Renders are kept apart by the effect's render lock: one on another thread waits for the render in
+// progress, a failed render lets go of it, and a render that the host starts from inside another on
+// the same thread does not wait for itself.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "host/param_index.h"
@@ -37,6 +40,48 @@ class RenderMutex : public ::testing::Test {
   std::unique_ptr<hostsim::Host> host;
   hostsim::EffectInstance* instance = nullptr;
 };
+
+TEST_F(RenderMutex, ARenderOnAnotherThreadStartsOnlyAfterTheOneInProgressReturns) {
+  std::mutex m;
+  std::condition_variable changed;
+  bool aInside = false, releaseA = false, bSent = false, bInside = false;
+  auto note = [&](bool& what) {
+    std::lock_guard<std::mutex> lock(m);
+    what = true;
+    changed.notify_all();
+  };
+  auto waitFor = [&](const bool& what, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(m);
+    return changed.wait_for(lock, limit, [&] { return what; });
+  };
+
+  // A stops inside the host's output checkout until the test lets it go.
+  hostsim::FrameRequest a;
+  a.duringRender = [&] {
+    note(aInside);
+    waitFor(releaseA, 60s);
+  };
+  hostsim::FrameRequest b;
+  b.beforeRender = [&] { note(bSent); };
+  b.duringRender = [&] { note(bInside); };
+
+  auto renderA = std::async(std::launch::async, [&] { return host->RenderFrame(*instance, a); });
+  const bool aHeld = waitFor(aInside, 60s);
+  auto renderB = std::async(std::launch::async, [&] { return host->RenderFrame(*instance, b); });
+  const bool bWasSent = waitFor(bSent, 60s);
+  // Unserialised, B would reach its output checkout well within this.
+  const bool bEnteredWhileAHeld = waitFor(bInside, 1000ms);
+  note(releaseA);
+
+  ASSERT_EQ(renderA.wait_for(60s), std::future_status::ready);
+  ASSERT_EQ(renderB.wait_for(60s), std::future_status::ready);
+  ASSERT_TRUE(aHeld);
+  ASSERT_TRUE(bWasSent);
+  EXPECT_FALSE(bEnteredWhileAHeld) << "B's smart render ran while A's was still inside the host";
+  EXPECT_EQ(renderA.get().renderErr, 0);
+  EXPECT_EQ(renderB.get().renderErr, 0);
+  EXPECT_TRUE(bInside);
+}
 
 TEST_F(RenderMutex, AThrownErrorIsReturnedAndReleasesTheLock) {
   const void* worldSuite = nullptr;

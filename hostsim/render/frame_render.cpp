@@ -179,6 +179,7 @@ FrameResult Host::RenderFrame(EffectInstance& instance, const FrameRequest& requ
   PF_SmartRenderExtra extra{&input, &callbacks};
   PF_InData in = inData();
   PF_OutData out = MakeOutData();
+  if (request.beforeRender) request.beforeRender();
   result.renderErr = main_(PF_Cmd_SMART_RENDER, &in, &out, params.data(), nullptr, &extra);
   result.returnMsg = out.return_msg;
   result.outFlags = out.out_flags;
