@@ -132,6 +132,13 @@ World::World(A_long width, A_long height, PF_PixelFormat format) {
   world_->platform_ref = const_cast<PF_PixelFormat*>(FormatTag(format));
 }
 
+World World::Stale(A_long width, A_long height, PF_PixelFormat format) {
+  World w(width, height, format);
+  for (A_long y = 0; y < height; ++y)
+    for (A_long x = 0; x < width; ++x) WritePixel(*w, format, x, y, {1.f, 0.8f, 0.3f, 0.6f});
+  return w;
+}
+
 void WritePng(const PF_EffectWorld& world, const std::string& path) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, world.width, world.height);
   cairo_surface_flush(surface);
