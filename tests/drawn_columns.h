@@ -78,13 +78,4 @@ inline Image StripAtlas(const World& texture, const std::vector<std::pair<int, i
   return atlas;
 }
 
-// Compares two images as FrameMatches does, for frames already turned into images.
-inline ::testing::AssertionResult ImageMatches(const Image& actual, const Image& expected, float tolerance,
-                                               const std::string& name) {
-  const Difference d = Compare(actual, expected);
-  if (d.worst <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << name << ": differs by " << d.worst << " at (" << d.x << ", " << d.y
-                                       << "): got " << Describe(d.actual) << ", want " << Describe(d.expected);
-}
-
 }  // namespace passimage

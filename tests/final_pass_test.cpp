@@ -1,5 +1,6 @@
 // The final pass on llvmpipe: the feather mask centred on the counter's row, one character cell
-// high, hard without a radius and ramped with one.
+// high, hard without a radius and ramped with one; perspective and feather applied to the columns
+// of every mode, at any scale and counter row.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The Numbers pass on llvmpipe: every column shows the cell of its digit or symbol at the place
-// the pen gives it, rolls halfway between digits, blurs only what moves, and 8 and 32 bits agree.
+// the pen gives it, rolls halfway between digits, blurs only what moves, and 8 and 32 bits agree;
+// at other scales, heights and blurs the frame matches one composed from the drawing formulas.
 #include <gtest/gtest.h>
 
 #include <cmath>

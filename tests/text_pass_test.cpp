@@ -1,6 +1,7 @@
 // The Text and Glyphs pass on llvmpipe: each column shows its key's character, tracking moves the
-// columns, and the texture preview shows the atlas; with the Numbers pass, the Input Preprocessed
-// view and the size-limit message.
+// columns, a rolling column shows its window onto the strip at any scale, height and blur, and the
+// texture preview shows the atlas; with the Numbers pass, the Input Preprocessed view, the
+// size-limit message and the texture height the warnings compare with the layer.
 #include <gtest/gtest.h>
 
 #include <cmath>
