@@ -134,8 +134,13 @@ World::World(A_long width, A_long height, PF_PixelFormat format) {
 
 World World::Stale(A_long width, A_long height, PF_PixelFormat format) {
   World w(width, height, format);
-  for (A_long y = 0; y < height; ++y)
-    for (A_long x = 0; x < width; ++x) WritePixel(*w, format, x, y, {1.f, 0.8f, 0.3f, 0.6f});
+  if (width < 1 || height < 1) return w;
+  // One pixel copied along the first row, then the row down the world: cheap beside a render.
+  WritePixel(*w, format, 0, 0, {1.f, 0.8f, 0.3f, 0.6f});
+  const int bytes = BytesPerPixel(format);
+  for (A_long x = 1; x < width; ++x) std::memcpy(PixelAddress(*w, x, 0, bytes), PixelAddress(*w, 0, 0, bytes), bytes);
+  for (A_long y = 1; y < height; ++y)
+    std::memcpy(PixelAddress(*w, 0, y, bytes), PixelAddress(*w, 0, 0, bytes), static_cast<std::size_t>(width) * bytes);
   return w;
 }
 
