@@ -14,6 +14,11 @@
 
 namespace passimage {
 
+// Frames read between texels: llvmpipe's float filtering agrees with Sample to about 1e-4; the
+// margin admits a rasterizer that weighs texels in 1/256 steps across the cells' hard frames,
+// while a column off by a texel row differs by far more.
+constexpr float kTolFiltered = 0.01f;
+
 // Bilinear read at texture coordinates (u, v): texel centres at half-integers, edges clamped
 // across, rows repeated when the texture repeats vertically and clamped otherwise.
 inline Rgba Sample(const Image& img, double u, double v, bool repeatY) {

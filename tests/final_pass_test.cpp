@@ -171,7 +171,7 @@ TEST_F(FinalPass, PerspectiveAndFeatherReshapeTheColumnsAboutTheCounterRow) {
       }
     }
     const hostsim::FrameResult r = Render(0, 32);
-    EXPECT_TRUE(passimage::FrameMatches(r.output, want, 0.01f, c.name));
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, c.name));
   }
 }
 

@@ -215,8 +215,7 @@ TEST_F(NumbersPass, UniformScaleAndHeightSizeEveryColumnAndItsWindow) {
                                         DigitColumn(h, 0.2),     DigitColumn(h, 0.3), DigitColumn(h, 0.4)};
     const Image want = DrawnNumbers(prepared, columns, c.uniformScale / 100, 0, kX, kY, 480, 100);
     const hostsim::FrameResult r = Render(0, 32);
-    // Linear filtering between texels of the cells' hard frames.
-    EXPECT_TRUE(passimage::FrameMatches(r.output, want, 0.01f, name));
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
   }
 }
 
@@ -264,7 +263,7 @@ TEST_F(NumbersPass, MotionBlurSpreadsEachDigitBySamplesOfItsOwnStride) {
     }
     const Image want = DrawnNumbers(prepared, columns, us, 0, kX, kY, 480, 100);
     const hostsim::FrameResult r = Render(kFrame, 32);
-    EXPECT_TRUE(passimage::FrameMatches(r.output, want, 0.01f, name));
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
   }
 }
 

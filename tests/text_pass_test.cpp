@@ -346,7 +346,7 @@ TEST_F(TextPass, AColumnShowsItsWindowOntoTheStripWhereverItRollsAtEveryScaleAnd
     }
     const Image want = DrawnText(columns, n, c.uniformScale / 100, c.height / 100, kX, kY, 480, 100);
     const hostsim::FrameResult r = Render(c.frame, 32);
-    EXPECT_TRUE(passimage::FrameMatches(r.output, want, 0.01f, name));
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
   }
 }
 
@@ -391,7 +391,7 @@ TEST_F(TextPass, MotionBlurSpreadsTheMovingColumnBySamplesOfItsOwnStride) {
     const Image want =
         DrawnText({{&atlas, 0}, {&blurred, delta * kFrame / 30.0}}, n, us, 1.0, kX, kY, 480, 100);
     const hostsim::FrameResult r = Render(kFrame, 32);
-    EXPECT_TRUE(passimage::FrameMatches(r.output, want, 0.01f, name));
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
   }
 }
 
