@@ -132,6 +132,18 @@ World::World(A_long width, A_long height, PF_PixelFormat format) {
   world_->platform_ref = const_cast<PF_PixelFormat*>(FormatTag(format));
 }
 
+World World::Stale(A_long width, A_long height, PF_PixelFormat format) {
+  World w(width, height, format);
+  if (width < 1 || height < 1) return w;
+  // One pixel copied along the first row, then the row down the world: cheap beside a render.
+  WritePixel(*w, format, 0, 0, {1.f, 0.8f, 0.3f, 0.6f});
+  const int bytes = BytesPerPixel(format);
+  for (A_long x = 1; x < width; ++x) std::memcpy(PixelAddress(*w, x, 0, bytes), PixelAddress(*w, 0, 0, bytes), bytes);
+  for (A_long y = 1; y < height; ++y)
+    std::memcpy(PixelAddress(*w, 0, y, bytes), PixelAddress(*w, 0, 0, bytes), static_cast<std::size_t>(width) * bytes);
+  return w;
+}
+
 void WritePng(const PF_EffectWorld& world, const std::string& path) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, world.width, world.height);
   cairo_surface_flush(surface);

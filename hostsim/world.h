@@ -32,6 +32,9 @@ class World {
  public:
   World() = default;
   World(A_long width, A_long height, PF_PixelFormat format);  // cleared to transparent black
+  // A world holding what a recycled host buffer may: an earlier frame's opaque pixels, so that
+  // pixels its user leaves uncleared show at every depth.
+  static World Stale(A_long width, A_long height, PF_PixelFormat format);
   World(World&&) noexcept = default;
   World& operator=(World&&) noexcept = default;
 

@@ -1,5 +1,6 @@
 // The final pass on llvmpipe: the feather mask centred on the counter's row, one character cell
-// high, hard without a radius and ramped with one.
+// high, hard without a radius and ramped with one; perspective and feather applied to the columns
+// of every mode, at any scale and counter row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "drawn_columns.h"
 #include "pass_image.h"
 
 namespace {
@@ -97,6 +99,79 @@ TEST_F(FinalPass, PerspectiveSqueezesTheCounterTowardsItsRow) {
       EXPECT_NEAR(centre.g, want.g, passimage::kTol8);
       EXPECT_NEAR(centre.b, want.b, 0.03f) << "the texel on the row, up to a row's shift";
     }
+  }
+}
+
+TEST_F(FinalPass, PerspectiveAndFeatherReshapeTheColumnsAboutTheCounterRow) {
+  // Against the same frame with perspective and feather off, row for row. The perspective map is
+  // a tent, 1 on the counter's row and 0 from one Height-scaled cell away (texture height / output
+  // height x Height / 1000, in output heights); output row y shows the plain frame's row
+  // centre + (y - centre) / k with k = 1 + (map - 1) x perspective / Uniform Scale. The feather
+  // keeps 1 - radius of half a character's height (the strip height over the character count, x
+  // Height) and ramps to 0 over the rest, distances divided by Uniform Scale. The strip of Text
+  // and Glyphs is a tenth of the texture per character: a glyph of the 8-glyph texture is 32 rows
+  // of it, not 40.
+  constexpr int kWidth = 160, kHeight = 200;
+  struct Case {
+    const char* name;
+    const char* mode;
+    double perspective, featherRadius, scale, height, positionY;
+  } cases[] = {
+      {"Numbers, perspective, scale 150 %, above the middle", "Numbers", 100, 0, 150, 100, 70},
+      {"Numbers, perspective and feather, scale 50 %, below the middle", "Numbers", 60, 40, 50, 100, 130},
+      {"Numbers, feather without the map view, Height 150 %", "Numbers", 0, 50, 100, 150, 80},
+      {"Text, perspective, scale 200 %", "Text", 80, 0, 200, 100, 90},
+      {"Text, feather, scale 150 %, Height 150 %", "Text", 0, 60, 150, 150, 120},
+      {"Glyphs, feather, scale 150 %", "Glyphs", 0, 60, 150, 100, 100},
+      {"Glyphs, perspective and feather, Height 200 %", "Glyphs", 50, 30, 100, 200, 110},
+  };
+  const passimage::World cells = passimage::CellTexture(10, 10), glyphs = passimage::CellTexture(1, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::string mode = c.mode;
+    const passimage::World& texture = mode == "Glyphs" ? glyphs : cells;
+    Load(mode, kWidth, kHeight, texture);
+    int characters = 10;
+    if (mode == "Text") {
+      for (int i : {PARAM_INCLUDE_NUMBERS, PARAM_INCLUDE_SYMBOLS, PARAM_INCLUDE_LOWERCASE}) Set(i, 0);
+      Set(PARAM_INCLUDE_UPPERCASE, 1);
+      characters = 27;
+    } else if (mode == "Glyphs") {
+      Set(PARAM_GLYPHS_TOTAL, 8);
+      characters = 8;
+    }
+    Set(PARAM_COLUMNS, 1);
+    scene.layer->AddMarker(0, mode == "Glyphs" ? u"3" : u"K");
+    Set(PARAM_UNIFORM_SCALE, c.scale);
+    Set(PARAM_HEIGHT, c.height);
+    SetPoint(PARAM_POSITION, 40, c.positionY);
+    const hostsim::FrameResult plain = Render(0, 32);
+    ASSERT_TRUE(plain.output);
+    const Image flat = passimage::WholeFrame(plain.output);
+
+    Set(PARAM_PERSPECTIVE, c.perspective);
+    Set(PARAM_FEATHER_RADIUS, c.featherRadius);
+    const double ht = texture->height, us = c.scale / 100, perspective = c.perspective * 0.0099;
+    const double radius = c.featherRadius / 100, centre = c.positionY / kHeight;
+    const double reach = ht / kHeight * c.height * 0.001;
+    const double strip = mode == "Numbers" ? ht : std::ceil(ht * 0.1 * characters);
+    const double half = strip / characters * (c.height / 100) / kHeight * 0.5;
+    Image want(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      const double t = (y + 0.5) / kHeight;
+      const double map = std::max(t > centre ? (centre + reach - t) / reach : (t - (centre - reach)) / reach, 0.0);
+      const double v = perspective > 0 ? centre + (t - centre) / (1 + (map - 1) * perspective / us) : t;
+      double f = 1;
+      if (radius > 0) f = 1 - std::clamp((std::fabs(v - centre) - (1 - radius) * half) / us / (half * radius), 0.0, 1.0);
+      for (int x = 0; x < kWidth; ++x) {
+        const passimage::Rgba p = passimage::Sample(flat, (x + 0.5) / kWidth, v, false);
+        const auto k = static_cast<float>(f);
+        want.at(x, y) = {p.r * k, p.g * k, p.b * k, p.a * k};
+      }
+    }
+    const hostsim::FrameResult r = Render(0, 32);
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, c.name));
   }
 }
 

@@ -1,11 +1,13 @@
 // The Numbers pass on llvmpipe: every column shows the cell of its digit or symbol at the place
-// the pen gives it, rolls halfway between digits, blurs only what moves, and 8 and 32 bits agree.
+// the pen gives it, rolls halfway between digits, blurs only what moves, and 8 and 32 bits agree;
+// at other scales, heights and blurs the frame matches one composed from the drawing formulas.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "drawn_columns.h"
 #include "pass_image.h"
 
 namespace {
@@ -157,6 +159,111 @@ TEST_F(NumbersPass, BlurSpreadsAMovingColumnAndLeavesAStillOneSharp) {
                                             "motion blur off"));
       }
     }
+  }
+}
+
+// One Numbers column as the column program reads it: its width in pen units, its quad's half
+// height in texture heights, and the texture window the formulas give it.
+struct Drawn {
+  double units, halfHeight;
+  double widthF, uStart, uvScaleY, roll;
+  const Image* source = nullptr;  // the prepared texture unless blurred for this column
+};
+
+// The frame of `columns` over the (vertically repeating) prepared texture: one pen unit is
+// Wt x scale / 4 pixels, a quad is Ht x scale x its half height tall, centred on the position's row.
+Image DrawnNumbers(const Image& prepared, const std::vector<Drawn>& columns, double scale, double tracking, int x,
+                   int y, int width, int height) {
+  Image frame(width, height);
+  const double unit = prepared.width * scale / 4;
+  double pen = 0;
+  for (const Drawn& c : columns) {
+    const double tall = prepared.height * scale * c.halfHeight;
+    passimage::DrawQuad(frame, x + unit * (pen - 1), y - tall / 2, unit * c.units, tall, [&](double s, double t) {
+      const double u = s * 0.5 * c.widthF + c.uStart;
+      const double v = t * c.uvScaleY - c.uvScaleY * 0.5 + 0.05 + passimage::Fract(c.roll);
+      return passimage::Sample(c.source ? *c.source : prepared, u, v, true);
+    });
+    pen += c.units + tracking;
+  }
+  return frame;
+}
+
+Drawn DigitColumn(double digitHeight, double roll) { return {2, digitHeight, 1, 0, digitHeight, roll}; }
+Drawn SymbolColumn(int cell) { return {2, 0.1, 1, 0.5, 0.1, 0.1 * cell}; }
+Drawn NarrowColumn(double w, int cell) { return {2 * w, 0.1, w, 0.5 + (1 - w) * 0.25, 0.1, 0.1 * cell}; }
+
+TEST_F(NumbersPass, UniformScaleAndHeightSizeEveryColumnAndItsWindow) {
+  // Height widens a digit's window onto its strip (its neighbours show above and below) and its
+  // quad alike; symbols and separators keep one cell. Uniform Scale scales everything.
+  const World texture = passimage::CellTexture(10, 10);
+  const Image prepared = Crop(*texture, 0, 0, 2 * kCell, 10 * kCell);
+  struct Scale {
+    double uniformScale, height;
+  } cases[] = {{150, 100}, {50, 100}, {100, 150}, {100, 50}, {50, 200}};
+  for (const Scale& c : cases) {
+    const std::string name =
+        "scale " + std::to_string(c.uniformScale) + " height " + std::to_string(c.height);
+    SCOPED_TRACE(name);
+    SetUp();
+    Load("Numbers", 480, 100, texture);
+    Apply({"", 1234, {}, 0, 4, 0, SEPARATOR_COMMA, SEPARATOR_NONE, SYMBOL_DOLLARS, PLACEMENT_LEFT, 50, 0, {}});
+    Set(PARAM_UNIFORM_SCALE, c.uniformScale);
+    Set(PARAM_HEIGHT, c.height);
+    const double h = c.height * 0.001;
+    const std::vector<Drawn> columns = {SymbolColumn(kDollar), DigitColumn(h, 0.1), NarrowColumn(0.5, kComma),
+                                        DigitColumn(h, 0.2),     DigitColumn(h, 0.3), DigitColumn(h, 0.4)};
+    const Image want = DrawnNumbers(prepared, columns, c.uniformScale / 100, 0, kX, kY, 480, 100);
+    const hostsim::FrameResult r = Render(0, 32);
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
+  }
+}
+
+TEST_F(NumbersPass, MotionBlurSpreadsEachDigitBySamplesOfItsOwnStride) {
+  // 100 -> 190 over a second, linear: per frame the units column rolls 0.3 of its strip, the
+  // tens 0.03, the hundreds not at all. A column's blur is its roll over the last frame times
+  // Amount x 0.4 x (texture width / 1000) x 10; the first pass takes Samples reads either side,
+  // spaced blur / Samples texture rows x Uniform Scale, the second floor(sqrt(blur)) (at most
+  // Samples) one row apart.
+  const World texture = passimage::CellTexture(10, 10);
+  const Image prepared = Crop(*texture, 0, 0, 2 * kCell, 10 * kCell);
+  struct Blur {
+    double amount, samples, uniformScale;
+  } cases[] = {{100, 4, 100}, {300, 8, 50}, {40, 2, 100}};
+  constexpr int kFrame = 15;
+  for (const Blur& b : cases) {
+    const std::string name = "amount " + std::to_string(b.amount) + " samples " + std::to_string(b.samples) +
+                             " scale " + std::to_string(b.uniformScale);
+    SCOPED_TRACE(name);
+    SetUp();
+    Load("Numbers", 480, 100, texture, true);
+    Apply({"", 0, {{0, 100}, {30, 190}}, kFrame, 3, 0, SEPARATOR_NONE, SEPARATOR_NONE, SYMBOL_NONE, PLACEMENT_LEFT,
+           100, 0, {}});
+    Set(PARAM_MOTION_BLUR_AMOUNT, b.amount);
+    Set(PARAM_MOTION_BLUR_SAMPLES, b.samples);
+    Set(PARAM_UNIFORM_SCALE, b.uniformScale);
+    const double us = b.uniformScale / 100, blurScale = b.amount * 0.4 * (2 * kCell * 0.001);
+    const int samples = static_cast<int>(b.samples);
+    const double ht = prepared.height;
+    std::vector<Image> blurred;
+    blurred.reserve(3);
+    std::vector<Drawn> columns;
+    // Hundreds, tens and units: the value over 100 and 10, and all of it.
+    for (double place : {100.0, 10.0, 1.0}) {
+      const double a = std::trunc(100 / place), b = std::trunc(190 / place);
+      const auto roll = [&](int frame) { return (b - a) * 0.1 * frame / 30.0 + a * 0.1; };
+      const double blur = std::fabs(roll(kFrame) - roll(kFrame - 1)) * blurScale * 10;
+      Drawn column = DigitColumn(0.1, roll(kFrame));
+      if (blur >= 0.01) {
+        const Image first = passimage::BoxBlur(prepared, 1.0 / ht * (blur / samples) * us, samples);
+        blurred.push_back(passimage::BoxBlur(first, 1.0 / ht, std::min(static_cast<int>(std::sqrt(blur)), samples)));
+        column.source = &blurred.back();
+      }
+      columns.push_back(column);
+    }
+    const Image want = DrawnNumbers(prepared, columns, us, 0, kX, kY, 480, 100);
+    const hostsim::FrameResult r = Render(kFrame, 32);
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
   }
 }
 

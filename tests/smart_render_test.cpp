@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "host/param_index.h"
 #include "hostsim/host.h"
@@ -82,7 +83,9 @@ TEST_F(SmartRender, APassThatCannotRunLeavesTheFrameClearedAndNoErrorReachesTheH
   }
   Set(PARAM_MODE, MODE_NUMBERS);
   Set(PARAM_SOURCE_TEXTURE, texture->id);
-  const FrameResult r = host->RenderFrame(*instance, {});
+  // On a host thread of its own: a thread that rendered before keeps its GL state.
+  FrameResult r;
+  host->RenderFrames(*instance, {FrameRequest{}}, 1, [&](size_t, FrameResult& result) { r = std::move(result); });
   EXPECT_EQ(r.renderErr, 0);
   ASSERT_TRUE(r.output);
   EXPECT_TRUE(Clear(r.output));

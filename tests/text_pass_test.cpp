@@ -1,11 +1,14 @@
 // The Text and Glyphs pass on llvmpipe: each column shows its key's character, tracking moves the
-// columns, and the texture preview shows the atlas; with the Numbers pass, the Input Preprocessed
-// view and the size-limit message.
+// columns, a rolling column shows its window onto the strip at any scale, height and blur, and the
+// texture preview shows the atlas; with the Numbers pass, the Input Preprocessed view, the
+// size-limit message and the texture height the warnings compare with the layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "drawn_columns.h"
 #include "pass_image.h"
 
 namespace {
@@ -48,12 +51,15 @@ TEST_F(TextPass, EachColumnShowsItsKeysCharacterAndTrackingSpacesThem) {
     const char* key;
     double tracking;  // as the control takes it: one column is 20 at scale 1
     int spacing;      // pixels between neighbouring columns' left edges
+    bool randomizeEachColumn = false;  // each column then rolls on a strip of its own order
   } cases[] = {
       {"Text", "NUMB", 0, 40},  {"Text", "NUMB", 10, 60},   {"Text", "ZAP ", -10, 20},
       {"Glyphs", "2718", 0, 40}, {"Glyphs", "9045", 10, 60}, {"Glyphs", "3141", -10, 20},
+      {"Text", "NUMB", 0, 40, true}, {"Glyphs", "2718", 0, 40, true},
   };
   for (const auto& c : cases) {
-    const std::string name = std::string(c.mode) + " \"" + c.key + "\" tracking " + std::to_string(c.tracking);
+    const std::string name = std::string(c.mode) + " \"" + c.key + "\" tracking " + std::to_string(c.tracking) +
+                             (c.randomizeEachColumn ? " randomized each column" : "");
     SCOPED_TRACE(name);
     SetUp();
     const bool isGlyphs = std::string(c.mode) == "Glyphs";
@@ -69,6 +75,9 @@ TEST_F(TextPass, EachColumnShowsItsKeysCharacterAndTrackingSpacesThem) {
     const int columns = static_cast<int>(std::string(c.key).size());
     Set(PARAM_COLUMNS, columns);
     Set(PARAM_TRACKING, c.tracking);
+    Set(PARAM_RANDOMIZE_POSITIONS, c.randomizeEachColumn);
+    Set(PARAM_RANDOMIZE_EACH_COLUMN, c.randomizeEachColumn);
+    Set(PARAM_RANDOM_SEED, 4711);
     std::u16string key(c.key, c.key + columns);
     scene.layer->AddMarker(0, key);
 
@@ -225,6 +234,164 @@ TEST_F(TextPass, ATextureBeyondTheGLLimitGivesTheMessageAndAClearFrame) {
     for (int y = 0; y < r.output->height; ++y)
       for (int x = 0; x < std::min(64, static_cast<int>(r.output->width)); ++x) clear = clear && r.output.Pixel(x, y).alpha == 0;
     EXPECT_EQ(clear, *c.message != '\0') << "a counter is drawn exactly when the texture fits";
+  }
+}
+
+TEST_F(TextPass, WithPerspectiveTheHeightLineWarnsExactlyWhenTheCharactersAreTallerThanTheLayer) {
+  // The pass reports the texture height its characters need; with perspective on, an output one
+  // row lower than that gets the warnings (the frame darkens behind them), an output as high not.
+  // Numbers and Text need a tenth of the texture per character, Glyphs the texture over the
+  // glyph count, each times Height.
+  const World cells = passimage::CellTexture(10, 10), glyphs = passimage::CellTexture(1, 8);
+  struct Case {
+    const char* mode;
+    double height;  // "Height"
+  } cases[] = {{"Numbers", 150}, {"Numbers", 70}, {"Text", 150}, {"Text", 80}, {"Glyphs", 130}, {"Glyphs", 150}};
+  for (const Case& c : cases) {
+    const std::string mode = c.mode;
+    const World& texture = mode == "Glyphs" ? glyphs : cells;
+    const double th = texture->height, textHeight = c.height * 0.01;
+    const int required = static_cast<int>(mode == "Glyphs" ? std::ceil(th / 8 * textHeight) : std::ceil(th * 0.1 * textHeight));
+    for (int outputHeight : {required, required - 1}) {
+      const std::string name = mode + " Height " + std::to_string(c.height) + ", needs " + std::to_string(required) +
+                               " rows, output " + std::to_string(outputHeight);
+      SCOPED_TRACE(name);
+      SetUp();
+      Load(mode, 480, outputHeight, texture);
+      Set(PARAM_GLYPHS_TOTAL, 8);
+      Set(PARAM_COLUMNS, 1);
+      scene.layer->AddMarker(0, u"1");
+      Set(PARAM_HEIGHT, c.height);
+      Set(PARAM_PERSPECTIVE, 50);
+      SetPoint(PARAM_POSITION, 40, outputHeight / 2.0);
+      const hostsim::FrameResult r = Render(0, 8);
+      ASSERT_TRUE(r.output);
+      // Far right of the counter, below the text of the first lines.
+      const bool warned = r.output.Pixel(475, outputHeight - 1).alpha > 0.5f;
+      EXPECT_EQ(warned, outputHeight < required);
+    }
+  }
+}
+
+// Strip index of an upper-case letter or the space in the upper-case strip (A to Z, space).
+int UppercaseIndex(char ch) { return ch == ' ' ? 26 : static_cast<int>(std::string(kUppercase).find(ch)); }
+
+// Up spin: the forward distance from cell a to cell b of an n-cell strip, under one turn.
+double UpDelta(int a, int b, int n) {
+  const double d = static_cast<double>(b - a) / n;
+  return d < 0 ? 1 - std::fabs(d) : d;
+}
+
+// One Text column as the text column program reads it from its atlas (or the atlas's blurred copy).
+struct TextColumn {
+  const passimage::Image* atlas;
+  double roll;
+};
+
+// Columns of one cell's width (W x scale) and Height cells' height (Height x H / n x scale),
+// centred on the position's row, the first centred on x and each next one a column further; a
+// column shows Height cells of its strip centred on the cell its roll points at.
+Image DrawnText(const std::vector<TextColumn>& columns, int n, double scale, double textHeight, int x, int y,
+                int width, int height) {
+  Image frame(width, height);
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const passimage::Image& atlas = *columns[k].atlas;
+    const double w = atlas.width * scale, tall = textHeight * atlas.height * scale / n;
+    const double aspect = static_cast<double>(atlas.width) / atlas.height;
+    passimage::DrawQuad(frame, x - w / 2 + static_cast<double>(k) * w, y - tall / 2, w, tall, [&](double s, double t) {
+      const double v = t * aspect * textHeight + (textHeight - 1) * (-0.5 / n) + passimage::Fract(columns[k].roll);
+      return passimage::Sample(atlas, s, v, true);
+    });
+  }
+  return frame;
+}
+
+// The upper-case strip in order: A to Z, then the space.
+Image UppercaseAtlas(const World& texture) {
+  std::vector<std::pair<int, int>> cells;
+  for (char ch : std::string(kUppercase) + " ") cells.push_back(TextCell(ch));
+  return passimage::StripAtlas(texture, cells);
+}
+
+TEST_F(TextPass, AColumnShowsItsWindowOntoTheStripWhereverItRollsAtEveryScaleAndHeight) {
+  // "AMZ" at 0 s to "CPA" at 1 s, linear, spinning up: the columns roll 2, 3 and 2 cells (Z runs
+  // through the space to A), each at start + delta x progress of its strip.
+  const World texture = passimage::CellTexture(10, 10);
+  const Image atlas = UppercaseAtlas(texture);
+  constexpr int n = 27;
+  const std::string from = "AMZ", to = "CPA";
+  struct Case {
+    int frame;
+    double uniformScale, height;
+  } cases[] = {{0, 100, 100},  {6, 100, 100}, {21, 100, 100}, {30, 100, 100}, {21, 150, 100},
+               {6, 50, 100},   {6, 100, 200}, {21, 100, 50},  {15, 150, 150}};
+  for (const Case& c : cases) {
+    const std::string name = "frame " + std::to_string(c.frame) + " scale " + std::to_string(c.uniformScale) +
+                             " height " + std::to_string(c.height);
+    SCOPED_TRACE(name);
+    SetUp();
+    LoadText(480, 100, texture);
+    Set(PARAM_COLUMNS, 3);
+    Set(PARAM_SPIN_DIRECTION, SPIN_UP);
+    Set(PARAM_UNIFORM_SCALE, c.uniformScale);
+    Set(PARAM_HEIGHT, c.height);
+    scene.layer->AddMarker(0, u"AMZ");
+    scene.layer->AddMarker(1, u"CPA");
+    std::vector<TextColumn> columns;
+    for (size_t j = 0; j < from.size(); ++j) {
+      const int a = UppercaseIndex(from[j]), b = UppercaseIndex(to[j]);
+      const double roll = c.frame >= 30 ? static_cast<double>(b) / n
+                                        : static_cast<double>(a) / n + UpDelta(a, b, n) * c.frame / 30.0;
+      columns.push_back({&atlas, roll});
+    }
+    const Image want = DrawnText(columns, n, c.uniformScale / 100, c.height / 100, kX, kY, 480, 100);
+    const hostsim::FrameResult r = Render(c.frame, 32);
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
+  }
+}
+
+TEST_F(TextPass, MotionBlurSpreadsTheMovingColumnBySamplesOfItsOwnStride) {
+  // "AA" to "AZ" over a second, linear: at frame 15 the second column has rolled half of 25/27
+  // and moves 1/30 of it a frame; its blur is that times Amount x 0.4 x (texture width / 1000)
+  // x 7.5. The first pass averages Samples reads either side spaced blur / Samples texture rows
+  // (of the texture layer, not the atlas) x Uniform Scale, the second floor(sqrt(blur)) reads
+  // one texture row apart. The first column stands still and stays sharp.
+  const World texture = passimage::CellTexture(10, 10);
+  const Image atlas = UppercaseAtlas(texture);
+  constexpr int n = 27, kFrame = 15;
+  const double th = texture->height, tw = texture->width;
+  struct Blur {
+    double amount, samples, uniformScale;
+  } cases[] = {{100, 4, 100}, {300, 8, 150}, {50, 2, 100}};
+  for (const Blur& b : cases) {
+    const std::string name = "amount " + std::to_string(b.amount) + " samples " + std::to_string(b.samples) +
+                             " scale " + std::to_string(b.uniformScale);
+    SCOPED_TRACE(name);
+    SetUp();
+    Load("Text", 480, 100, texture, true);
+    Set(PARAM_INCLUDE_NUMBERS, 0);
+    Set(PARAM_INCLUDE_SYMBOLS, 0);
+    Set(PARAM_INCLUDE_LOWERCASE, 0);
+    Set(PARAM_INCLUDE_UPPERCASE, 1);
+    Set(PARAM_EASING, EASING_NONE);
+    Set(PARAM_STAGGER, 0);
+    Set(PARAM_COLUMNS, 2);
+    Set(PARAM_SPIN_DIRECTION, SPIN_UP);
+    Set(PARAM_MOTION_BLUR_AMOUNT, b.amount);
+    Set(PARAM_MOTION_BLUR_SAMPLES, b.samples);
+    Set(PARAM_UNIFORM_SCALE, b.uniformScale);
+    SetPoint(PARAM_POSITION, kX, kY);
+    scene.layer->AddMarker(0, u"AA");
+    scene.layer->AddMarker(1, u"AZ");
+    const double us = b.uniformScale / 100, delta = UpDelta(0, 25, n);
+    const double blur = (1 / 30.0) * delta * (b.amount * 0.4 * tw * 0.001) * 7.5;
+    const int samples = static_cast<int>(b.samples);
+    const Image first = passimage::BoxBlur(atlas, 1 / th * (blur / samples) * us, samples);
+    const Image blurred = passimage::BoxBlur(first, 1 / th, std::min(static_cast<int>(std::sqrt(blur)), samples));
+    const Image want =
+        DrawnText({{&atlas, 0}, {&blurred, delta * kFrame / 30.0}}, n, us, 1.0, kX, kY, 480, 100);
+    const hostsim::FrameResult r = Render(kFrame, 32);
+    EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
   }
 }
 

@@ -109,8 +109,8 @@ PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
   if (!r.output) {
     A_long w = 0, h = 0;
     LayerSourceSize(*tCall->instance->layer, &w, &h);
-    r.output = World(ScaledSize(w, Factor(tCall->request->downsampleX)), ScaledSize(h, Factor(tCall->request->downsampleY)),
-                     FormatForBitDepth(tCall->request->bpc));
+    r.output = World::Stale(ScaledSize(w, Factor(tCall->request->downsampleX)),
+                            ScaledSize(h, Factor(tCall->request->downsampleY)), FormatForBitDepth(tCall->request->bpc));
   }
   *output = r.output.get();
   return PF_Err_NONE;
