@@ -74,13 +74,14 @@ A_Err CheckLayerCollapsed(PF_InData* in_data, AEGP_LayerH layer, bool& collapsed
 }
 
 A_Err SetParamHidden(SuiteHandler& suites, A_long index, AEGP_EffectRefH effect, bool hide) {
+  // Both suites are at hand before the stream is obtained, so a missing one cannot strand it.
+  const auto& streams = suites.Get<AEGP_StreamSuite7>();
+  const auto& dynamic = suites.Get<AEGP_DynamicStreamSuite2>();
   AEGP_StreamRefH stream = nullptr;
   ErrorChain err;
-  err.Then([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_GetNewEffectStreamByIndex(0, effect, index, &stream); })
-      .Then([&] {
-        return suites.Get<AEGP_DynamicStreamSuite2>().AEGP_SetDynamicStreamFlag(stream, AEGP_DynStreamFlag_HIDDEN,
-                                                                                false, hide);
-      });
-  if (stream) err.Always([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStream(stream); });
+  err.Then([&] { return streams.AEGP_GetNewEffectStreamByIndex(0, effect, index, &stream); }).Then([&] {
+    return dynamic.AEGP_SetDynamicStreamFlag(stream, AEGP_DynStreamFlag_HIDDEN, false, hide);
+  });
+  if (stream) err.Always([&] { return streams.AEGP_DisposeStream(stream); });
   return err.err();
 }

@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/global_data.h"
 #include "host_fixture.h"
+#include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
 
 namespace {
@@ -111,7 +113,8 @@ class HostFaultSweep : public HostFixture {
         ADD_FAILURE() << label << ": fewer host calls than without faults";
         break;
       }
-      EXPECT_EQ(Answers(failed).count(err), 1u) << label << " gave " << err;
+      const auto own = answers.find(failed);
+      EXPECT_EQ((own != answers.end() ? own->second : Answers(failed)).count(err), 1u) << label << " gave " << err;
       EXPECT_EQ(HeldBy(*host), before) << label;
       afterFailure(label);
       if (HasFailure()) return;  // one broken case is enough to read
@@ -120,6 +123,8 @@ class HostFaultSweep : public HostFixture {
 
   hostsim::Layer* texture = nullptr;
   hostsim::EffectInstance* fx = nullptr;
+  // Answers of the operation being swept that differ from Answers().
+  std::map<std::string, std::set<PF_Err>> answers;
 };
 
 TEST_F(HostFaultSweep, FramesInEveryMode) {
@@ -240,7 +245,65 @@ TEST_F(HostFaultSweep, EveryButtonAndTheModeChange) {
   }
 }
 
-TEST_F(HostFaultSweep, GlobalSetupAndSetdown) {
+// The commands around the buttons: the controls update that follows every change, the banner's
+// draw event and About.
+TEST_F(HostFaultSweep, ControlsUpdateBannerAndAbout) {
+  struct Case {
+    const char* what;
+    Mode mode;
+  };
+  for (const Case c : {Case{"controls, Numbers", MODE_NUMBERS}, Case{"controls, Text", MODE_TEXT},
+                       Case{"controls, Glyphs", MODE_GLYPHS}}) {
+    SetUp();
+    Set(PARAM_MODE, c.mode);
+    Set(PARAM_SOURCE_TEXTURE, texture->id);
+    texture->flags |= AEGP_LayerFlag_COLLAPSE;
+    const auto controls = [&] {
+      std::vector<std::string> rows;
+      for (const hostsim::Stream& st : fx->streams)
+        rows.push_back(std::to_string(st.dynamicFlags) + " " + std::to_string(st.def.ui_flags) + " " +
+                       std::to_string(st.def.flags));
+      return rows;
+    };
+    const auto update = [&] { return host->UpdateParamsUI(*fx); };
+    ASSERT_EQ(update(), PF_Err_NONE) << c.what;
+    const std::vector<std::string> expected = controls();
+    Sweep(c.what, update, [&](const std::string& label) {
+      EXPECT_EQ(update(), PF_Err_NONE) << label << ", the next update";
+      EXPECT_TRUE(controls() == expected) << label << ": the controls differ";
+    });
+    if (HasFailure()) return;
+  }
+
+  SetUp();
+  // Without host memory for its image the banner cannot draw.
+  answers["host_new_handle"] = answers["host_lock_handle"] = {PF_Err_OUT_OF_MEMORY};
+  // The custom-UI suite is released in the middle of the draw, and that release counts.
+  answers["ReleaseSuite"] = {PF_Err_NONE, kInjected};
+  const auto draw = [&] { return host->DrawControl(*fx, PARAM_BANNER, PF_EA_CONTROL, {0, 0, 285, 100}, 400, 160); };
+  ASSERT_EQ(draw(), PF_Err_NONE);
+  const std::size_t drawn = host->canvas()->drawn().size();
+  Sweep(
+      "banner", draw,
+      [&](const std::string& label) {
+        EXPECT_EQ(draw(), PF_Err_NONE) << label << ", the next draw";
+        EXPECT_EQ(host->canvas()->drawn().size(), drawn) << label;
+        EXPECT_EQ(host->canvas()->images.Live(), 0u) << label;
+      },
+      [&] { EXPECT_EQ(host->canvas()->images.Live(), 0u); });
+  if (HasFailure()) return;
+
+  answers.clear();
+  std::string about;
+  ASSERT_EQ(host->About(&about), PF_Err_NONE);
+  Sweep("About", [&] { return host->About(nullptr); }, [&](const std::string& label) {
+    std::string again;
+    EXPECT_EQ(host->About(&again), PF_Err_NONE) << label;
+    EXPECT_EQ(again, about) << label;
+  });
+}
+
+TEST_F(HostFaultSweep, GlobalSetup) {
   host.reset();
   host = std::make_unique<hostsim::Host>();
   ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
