@@ -1,6 +1,8 @@
-// The test binary's operator new, which the effect library also binds to: a pass-through to
-// malloc until a ScopedFailingAllocation on the same thread asks for a failure.
+// The test binary's operator new, which the effect library also binds to: a pass-through until a
+// ScopedFailingAllocation on the same thread asks for a failure.
 #include "failing_allocations.h"
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <new>
@@ -12,6 +14,14 @@ thread_local long tCountdown = 0;
 thread_local bool tFailed = false;
 thread_local AllocationFailure tFailure = AllocationFailure::BAD_ALLOC;
 
+// The operator new this one stands in front of (the C++ library's, or the sanitizer's), so that
+// every delete, replaced by nobody, matches its allocation.
+void* NextOperatorNew(std::size_t size) {
+  using New = void* (*)(std::size_t);
+  static const New next = reinterpret_cast<New>(dlsym(RTLD_NEXT, "_Znwm"));
+  return next(size);
+}
+
 void* Allocate(std::size_t size) {
   if (tCountdown > 0 && --tCountdown == 0) {
     tFailed = true;
@@ -19,8 +29,7 @@ void* Allocate(std::size_t size) {
       throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     throw std::bad_alloc();
   }
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
+  return NextOperatorNew(size);
 }
 
 }  // namespace
@@ -35,11 +44,4 @@ ScopedFailingAllocation::~ScopedFailingAllocation() { tCountdown = 0; }
 
 bool ScopedFailingAllocation::failed() const { return tFailed; }
 
-// Every form the compiler may pair with these deletes goes through malloc and free, so the
-// sanitizer sees matching calls.
 void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

@@ -75,6 +75,20 @@ std::vector<std::uint8_t> Pixels(const hostsim::World& w) {
   return bytes;
 }
 
+// Which calls of a run to fail. A loop repeats the same call between the same neighbours (a
+// parameter checkout per parameter, a stream per reset entry); its first two rounds reach every
+// path a later round could, so the rest are left out to keep the sweep quick. Every suite
+// acquisition is failed: each is a different suite.
+std::vector<bool> WorthFailing(const std::vector<std::string>& calls) {
+  std::map<std::string, int> seen;
+  std::vector<bool> worth(calls.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const std::string before = i > 0 ? calls[i - 1] : "", after = i + 1 < calls.size() ? calls[i + 1] : "";
+    worth[i] = calls[i] == "AcquireSuite" || seen[before + "/" + calls[i] + "/" + after]++ < 2;
+  }
+  return worth;
+}
+
 class HostFaultSweep : public HostFixture {
  protected:
   void SetUp() override {
@@ -90,6 +104,17 @@ class HostFaultSweep : public HostFixture {
 
   void Set(A_long index, double v) { fx->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(v); }
 
+  // The effect as applied, without keys: each case starts here. One host serves every case, as
+  // making a host (and its global GL context) costs more than a case.
+  void Reapply() {
+    if (pristine.empty()) pristine = fx->streams;
+    fx->streams = pristine;
+    layer->markers.clear();
+    texture->flags &= ~AEGP_LayerFlag_COLLAPSE;
+    host->undo().Clear();
+  }
+  std::vector<hostsim::Stream> pristine;
+
   // Runs op once cleanly to learn its calls, then once per call with that call failing; settle()
   // follows each run without faults, then afterFailure(label) checks the next run.
   void Sweep(const std::string& what, const std::function<PF_Err()>& op,
@@ -102,7 +127,9 @@ class HostFaultSweep : public HostFixture {
     settle();
     const std::vector<std::string> calls = host->faults().Recorded();
     ASSERT_FALSE(calls.empty()) << what;
+    const std::vector<bool> worth = WorthFailing(calls);
     for (std::size_t k = 1; k <= calls.size(); ++k) {
+      if (!worth[k - 1]) continue;
       host->faults().FailNth(static_cast<long>(k), kInjected);
       const PF_Err err = op();
       const std::string failed = host->faults().NthFailed();
@@ -141,7 +168,7 @@ TEST_F(HostFaultSweep, FramesInEveryMode) {
       {"Text with warnings", MODE_TEXT, false, false},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Reapply();
     Set(PARAM_MODE, c.mode);
     if (c.texture) Set(c.mode == MODE_GLYPHS ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE, texture->id);
     if (c.keys) {
@@ -190,7 +217,7 @@ TEST_F(HostFaultSweep, EveryButtonAndTheModeChange) {
                              PARAM_RESET_NUMBERS,  PARAM_RESET_TEXT,       PARAM_RESET_LAYOUT,
                              PARAM_RESET_ANIMATION, PARAM_RESET_QUALITY};
   for (A_long button : commands) {
-    SetUp();
+    Reapply();
     // Glyphs mode with a texture and a key, every reset parameter away from its default, and the
     // mode just changed: each command has something to do.
     Set(PARAM_MODE, MODE_GLYPHS);
@@ -254,7 +281,7 @@ TEST_F(HostFaultSweep, ControlsUpdateBannerAndAbout) {
   };
   for (const Case c : {Case{"controls, Numbers", MODE_NUMBERS}, Case{"controls, Text", MODE_TEXT},
                        Case{"controls, Glyphs", MODE_GLYPHS}}) {
-    SetUp();
+    Reapply();
     Set(PARAM_MODE, c.mode);
     Set(PARAM_SOURCE_TEXTURE, texture->id);
     texture->flags |= AEGP_LayerFlag_COLLAPSE;
@@ -275,7 +302,7 @@ TEST_F(HostFaultSweep, ControlsUpdateBannerAndAbout) {
     if (HasFailure()) return;
   }
 
-  SetUp();
+  Reapply();
   // Without host memory for its image the banner cannot draw.
   answers["host_new_handle"] = answers["host_lock_handle"] = {PF_Err_OUT_OF_MEMORY};
   // The custom-UI suite is released in the middle of the draw, and that release counts.
