@@ -87,9 +87,9 @@ TEST_F(EntryPoint, ExceptionsBecomeHostErrorsAndLeaveNothingHeld) {
   std::strcpy(gpu.glVersion, "4.5 (Core Profile) Mesa 22.3.6 and some more words");
   void* gpuPointer = &gpu;
 
+  hostsim::EffectInstance& fx = Apply();
+  layer->AddMarker(2.0, u"two");
   for (const Case& c : cases) {
-    hostsim::EffectInstance& fx = Apply();
-    layer->AddMarker(2.0, u"two");
     bool sawExpected = false;
     for (long n = 1;; ++n) {
       hostsim::ParamArray params(fx, host->CurrentTime(fx));
@@ -126,7 +126,6 @@ TEST_F(EntryPoint, ExceptionsBecomeHostErrorsAndLeaveNothingHeld) {
       if (!c.everyAllocation || ::testing::Test::HasFailure()) break;
     }
     EXPECT_TRUE(sawExpected) << c.what;
-    SetUp();
   }
 }
 
