@@ -153,13 +153,15 @@ PF_Err DuplicateNearestTextKey(PF_InData* in_data, PF_OutData* /*out_data*/, PF_
           return textHandle ? memory().AEGP_FreeMemHandle(textHandle) : A_Err_NONE;
         });
         chain.Then([&] {
+               // The copy is obtained only with the suite that disposes of it at hand.
+               static_cast<void>(suites.Get<AEGP_StreamSuite9>());
                const A_Err err = keys.AEGP_GetNewKeyframeValue(0, markers.stream, nearest, &copied);
                haveCopied = err == A_Err_NONE;
                return err;
              })
             .Then([&] {
               // The handle is asked for only with the suite that frees it at hand.
-              memory();
+              static_cast<void>(memory());
               return marker().AEGP_GetMarkerString(0, copied.val.markerP, AEGP_MarkerString_COMMENT, &textHandle);
             })
             .Then([&] { return memory().AEGP_LockMemHandle(textHandle, &textMemory); })
