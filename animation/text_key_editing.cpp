@@ -7,6 +7,7 @@
 #include "host/error_chain.h"
 #include "host/param_index.h"
 #include "host/suite_handler.h"
+#include "host/undo_group.h"
 #include "sdk/aegp_suites.h"
 
 namespace {
@@ -84,29 +85,27 @@ PF_Err AddTextKeys(PF_InData* in_data, PF_OutData* /*out_data*/, PF_ParamDef* pa
   SuiteHandler suites(in_data);
   const auto& utility = suites.Get<AEGP_UtilitySuite11>();
   ErrorChain chain;
-  chain.Then([&] { return utility.AEGP_StartUndoGroup(kAddUndoName); });
-
-  MarkerStream markers;
-  OpenMarkerStream(suites, in_data, chain, markers);
-  if (markers.stream) {
-    const ReleaseOnThrow streamGuard([&] { return DisposeMarkerStream(suites, markers); });
-    A_long existing = 0;
-    chain.Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetStreamNumKFs(markers.stream, &existing); });
-    const int count = existing == 0 ? 2 : (onlyIfNone ? 0 : 1);
-    const auto& texts = params[PARAM_MODE]->u.pd.value == MODE_GLYPHS ? kGlyphTexts : kTextTexts;
-    A_Time t = CurrentTime(in_data);
-    for (int k = 0; k < count && chain.ok(); ++k) {
-      AEGP_StreamValue2 value{};
-      bool haveValue = false;
-      const ReleaseOnThrow valueGuard([&] { return haveValue ? DisposeValueNow(suites, value) : A_Err_NONE; });
-      WriteKey(suites, chain, markers.stream, t, texts[k], 3, value, haveValue);
-      DisposeValue(suites, chain, value, haveValue);
-      t.value += kSecondKeyFrames * in_data->time_step;
+  RunInUndoGroup(utility, chain, kAddUndoName, [&] {
+    MarkerStream markers;
+    OpenMarkerStream(suites, in_data, chain, markers);
+    if (markers.stream) {
+      const ReleaseOnThrow streamGuard([&] { return DisposeMarkerStream(suites, markers); });
+      A_long existing = 0;
+      chain.Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetStreamNumKFs(markers.stream, &existing); });
+      const int count = existing == 0 ? 2 : (onlyIfNone ? 0 : 1);
+      const auto& texts = params[PARAM_MODE]->u.pd.value == MODE_GLYPHS ? kGlyphTexts : kTextTexts;
+      A_Time t = CurrentTime(in_data);
+      for (int k = 0; k < count && chain.ok(); ++k) {
+        AEGP_StreamValue2 value{};
+        bool haveValue = false;
+        const ReleaseOnThrow valueGuard([&] { return haveValue ? DisposeValueNow(suites, value) : A_Err_NONE; });
+        WriteKey(suites, chain, markers.stream, t, texts[k], 3, value, haveValue);
+        DisposeValue(suites, chain, value, haveValue);
+        t.value += kSecondKeyFrames * in_data->time_step;
+      }
+      chain.Always([&] { return DisposeMarkerStream(suites, markers); });
     }
-    chain.Always([&] { return DisposeMarkerStream(suites, markers); });
-  }
-
-  chain.Then([&] { return utility.AEGP_EndUndoGroup(); });
+  });
   return chain.err();
 }
 
@@ -115,76 +114,77 @@ PF_Err DuplicateNearestTextKey(PF_InData* in_data, PF_OutData* /*out_data*/, PF_
   SuiteHandler suites(in_data);
   const auto& utility = suites.Get<AEGP_UtilitySuite11>();
   ErrorChain chain;
-  chain.Then([&] { return utility.AEGP_StartUndoGroup(kDuplicateUndoName); });
-
-  MarkerStream markers;
-  OpenMarkerStream(suites, in_data, chain, markers);
-  if (markers.stream) {
-    const ReleaseOnThrow streamGuard([&] { return DisposeMarkerStream(suites, markers); });
-    const auto& keys = suites.Get<AEGP_KeyframeSuite4>();
-    const A_Time now = CurrentTime(in_data);
-    A_long count = 0;
-    chain.Then([&] { return keys.AEGP_GetStreamNumKFs(markers.stream, &count); });
-    // Nearest by time value as given; of equally near keys the earliest wins.
-    A_long nearest = -1;
-    long long bestDistance = 0;
-    for (A_long i = 0; i < count && chain.ok(); ++i) {
-      A_Time t{};
-      chain.Then([&] { return keys.AEGP_GetKeyframeTime(markers.stream, i, AEGP_LTimeMode_LayerTime, &t); });
-      const long long distance = std::llabs(static_cast<long long>(t.value) - now.value);
-      if (chain.ok() && (nearest < 0 || distance < bestDistance)) {
-        nearest = i;
-        bestDistance = distance;
+  RunInUndoGroup(utility, chain, kDuplicateUndoName, [&] {
+    MarkerStream markers;
+    OpenMarkerStream(suites, in_data, chain, markers);
+    if (markers.stream) {
+      const ReleaseOnThrow streamGuard([&] { return DisposeMarkerStream(suites, markers); });
+      const auto& keys = suites.Get<AEGP_KeyframeSuite4>();
+      const A_Time now = CurrentTime(in_data);
+      A_long count = 0;
+      chain.Then([&] { return keys.AEGP_GetStreamNumKFs(markers.stream, &count); });
+      // Nearest by time value as given; of equally near keys the earliest wins.
+      A_long nearest = -1;
+      long long bestDistance = 0;
+      for (A_long i = 0; i < count && chain.ok(); ++i) {
+        A_Time t{};
+        chain.Then([&] { return keys.AEGP_GetKeyframeTime(markers.stream, i, AEGP_LTimeMode_LayerTime, &t); });
+        const long long distance = std::llabs(static_cast<long long>(t.value) - now.value);
+        if (chain.ok() && (nearest < 0 || distance < bestDistance)) {
+          nearest = i;
+          bestDistance = distance;
+        }
       }
+
+      if (chain.ok() && nearest >= 0) {
+        // Suites are acquired on first use.
+        const auto marker = [&]() -> const AEGP_MarkerSuite2& { return suites.Get<AEGP_MarkerSuite2>(); };
+        const auto memory = [&]() -> const AEGP_MemorySuite1& { return suites.Get<AEGP_MemorySuite1>(); };
+        AEGP_StreamValue2 copied{};
+        bool haveCopied = false;
+        AEGP_MemHandle textHandle = nullptr;
+        void* textMemory = nullptr;
+        AEGP_MemSize size = 0;
+        AEGP_StreamValue2 value{};
+        bool haveValue = false;
+        const ReleaseOnThrow releaseAll([&] {
+          if (haveValue) DisposeValueNow(suites, value);
+          if (haveCopied) suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&copied);
+          return textHandle ? memory().AEGP_FreeMemHandle(textHandle) : A_Err_NONE;
+        });
+        chain.Then([&] {
+               // The copy is obtained only with the suite that disposes of it at hand.
+               static_cast<void>(suites.Get<AEGP_StreamSuite9>());
+               const A_Err err = keys.AEGP_GetNewKeyframeValue(0, markers.stream, nearest, &copied);
+               haveCopied = err == A_Err_NONE;
+               return err;
+             })
+            .Then([&] {
+              // The handle is asked for only with the suite that frees it at hand.
+              static_cast<void>(memory());
+              return marker().AEGP_GetMarkerString(0, copied.val.markerP, AEGP_MarkerString_COMMENT, &textHandle);
+            })
+            .Then([&] { return memory().AEGP_LockMemHandle(textHandle, &textMemory); })
+            .Then([&] { return memory().AEGP_GetMemHandleSize(textHandle, &size); });
+
+        std::vector<A_u_short> text;
+        if (chain.ok() && textMemory) {
+          const auto* units = static_cast<const A_u_short*>(textMemory);
+          text.assign(units, units + size / 2);
+          // The handle carries a terminator, which is not part of the comment.
+          if (!text.empty() && text.back() == 0) text.pop_back();
+        }
+
+        if (chain.ok()) {
+          WriteKey(suites, chain, markers.stream, now, text.data(), static_cast<A_long>(text.size()), value, haveValue);
+          chain.Then([&] { return marker().AEGP_SetMarkerFlag(value.val.markerP, AEGP_MarkerFlag_NAVIGATION, true); });
+        }
+        if (textHandle) chain.Always([&] { return memory().AEGP_FreeMemHandle(std::exchange(textHandle, nullptr)); });
+        DisposeValue(suites, chain, value, haveValue);
+        if (haveCopied) chain.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&copied); });
+      }
+      chain.Always([&] { return DisposeMarkerStream(suites, markers); });
     }
-
-    if (chain.ok() && nearest >= 0) {
-      // Suites are acquired on first use.
-      const auto marker = [&]() -> const AEGP_MarkerSuite2& { return suites.Get<AEGP_MarkerSuite2>(); };
-      const auto memory = [&]() -> const AEGP_MemorySuite1& { return suites.Get<AEGP_MemorySuite1>(); };
-      AEGP_StreamValue2 copied{};
-      bool haveCopied = false;
-      AEGP_MemHandle textHandle = nullptr;
-      void* textMemory = nullptr;
-      AEGP_MemSize size = 0;
-      AEGP_StreamValue2 value{};
-      bool haveValue = false;
-      // The text handle goes last: without a memory suite there is nothing to free it with.
-      const ReleaseOnThrow releaseAll([&] {
-        if (haveValue) DisposeValueNow(suites, value);
-        if (haveCopied) suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&copied);
-        return textHandle ? memory().AEGP_FreeMemHandle(textHandle) : A_Err_NONE;
-      });
-      chain.Then([&] {
-             const A_Err err = keys.AEGP_GetNewKeyframeValue(0, markers.stream, nearest, &copied);
-             haveCopied = err == A_Err_NONE;
-             return err;
-           })
-          .Then([&] {
-            return marker().AEGP_GetMarkerString(0, copied.val.markerP, AEGP_MarkerString_COMMENT, &textHandle);
-          })
-          .Then([&] { return memory().AEGP_LockMemHandle(textHandle, &textMemory); })
-          .Then([&] { return memory().AEGP_GetMemHandleSize(textHandle, &size); });
-
-      std::vector<A_u_short> text;
-      if (chain.ok() && textMemory) {
-        const auto* units = static_cast<const A_u_short*>(textMemory);
-        text.assign(units, units + size / 2);
-        // The handle carries a terminator, which is not part of the comment.
-        if (!text.empty() && text.back() == 0) text.pop_back();
-      }
-
-      if (chain.ok()) {
-        WriteKey(suites, chain, markers.stream, now, text.data(), static_cast<A_long>(text.size()), value, haveValue);
-        chain.Then([&] { return marker().AEGP_SetMarkerFlag(value.val.markerP, AEGP_MarkerFlag_NAVIGATION, true); });
-      }
-      if (textHandle) chain.Always([&] { return memory().AEGP_FreeMemHandle(std::exchange(textHandle, nullptr)); });
-      DisposeValue(suites, chain, value, haveValue);
-      if (haveCopied) chain.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&copied); });
-    }
-    chain.Always([&] { return DisposeMarkerStream(suites, markers); });
-  }
-
-  chain.Then([&] { return utility.AEGP_EndUndoGroup(); });
+  });
   return chain.err();
 }

@@ -107,6 +107,9 @@ ColumnValue EvaluateColumn(const RenderState& s, const std::vector<TextKey>& key
 A_Err ReadTextKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t count, std::vector<TextKey>& keys) {
   ErrorChain err;
   keys.reserve(static_cast<size_t>(count));
+  // The suites that release a key's value and comment are at hand before either is obtained.
+  const auto& values = suites.Get<AEGP_StreamSuite9>();
+  const auto& memory = suites.Get<AEGP_MemorySuite1>();
   for (std::int32_t k = 0; k < count && err.ok(); ++k) {
     TextKey key;
     AEGP_StreamValue2& value = key.value;
@@ -116,12 +119,8 @@ A_Err ReadTextKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t co
     AEGP_MemSize bytes = 0;
     bool haveValue = false;
     // A missing suite's thrown code must not leave the marker value or the comment behind.
-    const ReleaseOnThrow valueGuard([&] {
-      return haveValue ? suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&value) : A_Err_NONE;
-    });
-    const ReleaseOnThrow commentGuard([&] {
-      return comment ? suites.Get<AEGP_MemorySuite1>().AEGP_FreeMemHandle(comment) : A_Err_NONE;
-    });
+    const ReleaseOnThrow valueGuard([&] { return haveValue ? values.AEGP_DisposeStreamValue(&value) : A_Err_NONE; });
+    const ReleaseOnThrow commentGuard([&] { return comment ? memory.AEGP_FreeMemHandle(comment) : A_Err_NONE; });
     err.Then([&] {
          return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetKeyframeTime(stream, k, AEGP_LTimeMode_LayerTime,
                                                                        &key.time);
@@ -137,17 +136,16 @@ A_Err ReadTextKeys(SuiteHandler& suites, AEGP_StreamRefH stream, std::int32_t co
         })
         .Always([&] {
           haveValue = false;
-          return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStreamValue(&value);
+          return values.AEGP_DisposeStreamValue(&value);
         })
-        .Then([&] { return suites.Get<AEGP_MemorySuite1>().AEGP_LockMemHandle(comment, &units); })
-        .Then([&] { return suites.Get<AEGP_MemorySuite1>().AEGP_GetMemHandleSize(comment, &bytes); })
+        .Then([&] { return memory.AEGP_LockMemHandle(comment, &units); })
+        .Then([&] { return memory.AEGP_GetMemHandleSize(comment, &bytes); })
         .Then([&] {
           key.text.resize(static_cast<size_t>(bytes / 2));
           if (!key.text.empty()) std::memcpy(key.text.data(), units, key.text.size() * sizeof(std::uint16_t));
           return A_Err_NONE;
         });
-    if (comment)
-      err.Always([&] { return suites.Get<AEGP_MemorySuite1>().AEGP_FreeMemHandle(std::exchange(comment, nullptr)); });
+    if (comment) err.Always([&] { return memory.AEGP_FreeMemHandle(std::exchange(comment, nullptr)); });
     std::memset(&value, 0, sizeof value);  // the marker reference is released
     keys.push_back(std::move(key));
   }
@@ -163,17 +161,17 @@ A_Err EvaluateTextKeys(PF_InData* in_data, RenderState& state) {
   if (!layer) return A_Err_NONE;
 
   AEGP_StreamRefH stream = nullptr;
-  // A missing suite's thrown code must not leave the marker stream behind.
-  const ReleaseOnThrow streamGuard([&] {
-    return stream ? suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStream(stream) : A_Err_NONE;
-  });
+  // A missing suite's thrown code must not leave the marker stream behind; the suite that
+  // disposes of it is at hand before there is one.
+  const auto& streams = suites.Get<AEGP_StreamSuite9>();
+  const ReleaseOnThrow streamGuard([&] { return stream ? streams.AEGP_DisposeStream(stream) : A_Err_NONE; });
   ErrorChain err;
   err.Then([&] {
        return suites.Get<AEGP_StreamSuite7>().AEGP_GetNewLayerStream(0, layer, AEGP_LayerStream_MARKER, &stream);
      })
       .Then([&] { return suites.Get<AEGP_KeyframeSuite4>().AEGP_GetStreamNumKFs(stream, &state.keyCount); });
   if (!err.ok() || state.keyCount <= 0) {
-    if (stream) err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStream(stream); });
+    if (stream) err.Always([&] { return streams.AEGP_DisposeStream(stream); });
     state.noKeys = true;
     state.nothingToRender = true;
     return err.err();
@@ -192,6 +190,6 @@ A_Err EvaluateTextKeys(PF_InData* in_data, RenderState& state) {
     state.columnValues.push_back(err.ok() ? EvaluateColumn(state, keys, j, t, in_data->time_step) : ColumnValue{});
   }
 
-  err.Always([&] { return suites.Get<AEGP_StreamSuite9>().AEGP_DisposeStream(stream); });
+  err.Always([&] { return streams.AEGP_DisposeStream(stream); });
   return err.err();
 }

@@ -1,5 +1,6 @@
 // The library's only export: the host sends every command here.
 #include <mutex>
+#include <new>
 
 #include "banner/controls_banner.h"
 #include "host/about.h"
@@ -58,10 +59,15 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
 
 extern "C" NUMBRELL_EXPORT PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
                                              PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
-  // A host error code thrown anywhere inside a command ends the command with that code.
+  // A host error code thrown anywhere inside a command ends the command with that code. Nothing
+  // may unwind into the host, which is C: other exceptions become the nearest host code.
   try {
     return Dispatch(cmd, in_data, out_data, params, output, extra);
   } catch (const A_Err& err) {
     return err;
+  } catch (const std::bad_alloc&) {
+    return PF_Err_OUT_OF_MEMORY;
+  } catch (...) {
+    return PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
 }

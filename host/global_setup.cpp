@@ -55,11 +55,17 @@ PF_Err HandleGlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
 
   SuiteHandler suites(in_data);
   const auto& handles = suites.Get<PF_HandleSuite1>();
-  out_data->global_data = handles.host_new_handle(sizeof(GlobalData));
-  auto* data = out_data->global_data ? static_cast<GlobalData*>(handles.host_lock_handle(out_data->global_data))
-                                     : nullptr;
-  if (!data) return PF_Err_NONE;
+  out_data->global_data = nullptr;
+  PF_Handle handle = handles.host_new_handle(sizeof(GlobalData));
+  auto* data = handle ? static_cast<GlobalData*>(handles.host_lock_handle(handle)) : nullptr;
+  if (!data) {
+    // A host's new handle holds whatever was there before; unless it is zero-filled, every
+    // reader would take those bytes for GL information and a context. No handle is no GL.
+    if (handle) handles.host_dispose_handle(handle);
+    return PF_Err_NONE;
+  }
   std::memset(static_cast<void*>(data), 0, sizeof *data);
+  out_data->global_data = handle;
 
   // The host's own context (or none) is current again when set-up returns.
   std::unique_ptr<GLContextRecord> caller(CaptureCurrentGLContext());

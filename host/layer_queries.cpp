@@ -11,25 +11,34 @@ namespace {
 // order on every path. use() runs only when the reads succeeded and returns its own error.
 template <class Use>
 A_Err WithParamValue(SuiteHandler& suites, PF_InData* in_data, A_long index, Use&& use) {
+  // The suites that dispose of what is obtained are at hand before anything is obtained.
+  const auto& effects = suites.Get<AEGP_EffectSuite2>();
+  const auto& streams = suites.Get<AEGP_StreamSuite7>();
   AEGP_EffectRefH effect = nullptr;
   AEGP_StreamRefH stream = nullptr;
   AEGP_StreamValue2 value;
   std::memset(&value, 0, sizeof value);
   const A_Time zero{0, 1};
+  const auto release = [&] {
+    ErrorChain released;
+    released.Always([&] { return streams.AEGP_DisposeStreamValue(&value); });
+    if (stream) released.Always([&] { return streams.AEGP_DisposeStream(stream); });
+    if (effect) released.Always([&] { return effects.AEGP_DisposeEffect(effect); });
+    return released.err();
+  };
 
   ErrorChain err;
-  err.Then([&] {
-       return suites.Get<AEGP_PFInterfaceSuite1>().AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
-     })
-      .Then([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_GetNewEffectStreamByIndex(0, effect, index, &stream); })
-      .Then([&] {
-        return suites.Get<AEGP_StreamSuite7>().AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_LayerTime, &zero,
-                                                                      true, &value);
-      });
-  use(err, value);
-  err.Always([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStreamValue(&value); });
-  if (stream) err.Always([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStream(stream); });
-  if (effect) err.Always([&] { return suites.Get<AEGP_EffectSuite2>().AEGP_DisposeEffect(effect); });
+  {
+    // use() may meet a suite the host cannot supply.
+    const ReleaseOnThrow releaseOnThrow(release);
+    err.Then([&] {
+         return suites.Get<AEGP_PFInterfaceSuite1>().AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
+       })
+        .Then([&] { return streams.AEGP_GetNewEffectStreamByIndex(0, effect, index, &stream); })
+        .Then([&] { return streams.AEGP_GetNewStreamValue(0, stream, AEGP_LTimeMode_LayerTime, &zero, true, &value); });
+    use(err, value);
+  }
+  err.Always(release);
   return err.err();
 }
 
@@ -65,13 +74,14 @@ A_Err CheckLayerCollapsed(PF_InData* in_data, AEGP_LayerH layer, bool& collapsed
 }
 
 A_Err SetParamHidden(SuiteHandler& suites, A_long index, AEGP_EffectRefH effect, bool hide) {
+  // Both suites are at hand before the stream is obtained, so a missing one cannot strand it.
+  const auto& streams = suites.Get<AEGP_StreamSuite7>();
+  const auto& dynamic = suites.Get<AEGP_DynamicStreamSuite2>();
   AEGP_StreamRefH stream = nullptr;
   ErrorChain err;
-  err.Then([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_GetNewEffectStreamByIndex(0, effect, index, &stream); })
-      .Then([&] {
-        return suites.Get<AEGP_DynamicStreamSuite2>().AEGP_SetDynamicStreamFlag(stream, AEGP_DynStreamFlag_HIDDEN,
-                                                                                false, hide);
-      });
-  if (stream) err.Always([&] { return suites.Get<AEGP_StreamSuite7>().AEGP_DisposeStream(stream); });
+  err.Then([&] { return streams.AEGP_GetNewEffectStreamByIndex(0, effect, index, &stream); }).Then([&] {
+    return dynamic.AEGP_SetDynamicStreamFlag(stream, AEGP_DynStreamFlag_HIDDEN, false, hide);
+  });
+  if (stream) err.Always([&] { return streams.AEGP_DisposeStream(stream); });
   return err.err();
 }

@@ -10,6 +10,8 @@
 // Returns the chain's first error, the disposal's included.
 template <class Body>
 A_Err WithOwnEffect(PF_InData* in_data, SuiteHandler& suites, Body&& body) {
+  // The suite that disposes of the reference is at hand before there is one to dispose of.
+  const auto& effects = suites.Get<AEGP_EffectSuite2>();
   AEGP_EffectRefH effect = nullptr;
   ErrorChain chain;
   chain.Then([&] {
@@ -17,13 +19,10 @@ A_Err WithOwnEffect(PF_InData* in_data, SuiteHandler& suites, Body&& body) {
   });
   if (!effect) return chain.err();
 
-  const auto dispose = [&] { return suites.Get<AEGP_EffectSuite2>().AEGP_DisposeEffect(effect); };
-  try {
+  {
+    const ReleaseOnThrow disposeOnThrow([&] { return effects.AEGP_DisposeEffect(effect); });
     body(effect, chain);
-  } catch (const A_Err&) {
-    dispose();
-    throw;
   }
-  chain.Always(dispose);
+  chain.Always([&] { return effects.AEGP_DisposeEffect(effect); });
   return chain.err();
 }

@@ -1,5 +1,6 @@
 #include "host/params_setup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,13 +16,21 @@ struct GpuTexts {
   std::string maxTextureSize = "0", maxSamples = "0";
 };
 
+// A driver's text is shown whole as its popup's one item, whatever it holds: the host splits
+// popup items at "|" and makes a separator row of an item that begins with "(-".
+std::string OnePopupItem(std::string text) {
+  std::replace(text.begin(), text.end(), '|', '/');
+  if (text.rfind("(-", 0) == 0) text.insert(0, " ");
+  return text;
+}
+
 GpuTexts ReadGpuTexts(const GlobalData* data) {
   GpuTexts t;
   if (data) {
-    t.version = data->glVersion;
-    t.vendor = data->glVendor;
-    t.renderer = data->glRenderer;
-    t.glsl = data->glslVersion;
+    t.version = OnePopupItem(data->glVersion);
+    t.vendor = OnePopupItem(data->glVendor);
+    t.renderer = OnePopupItem(data->glRenderer);
+    t.glsl = OnePopupItem(data->glslVersion);
     t.maxSamples = std::to_string(data->maxSamples);
     t.maxTextureSize = std::to_string(data->maxTextureSize);
   }

@@ -24,6 +24,8 @@ A_Err SuiteHandler::ReleaseAll() {
 const void* SuiteHandler::Acquire(const char* name, A_long version) {
   for (const Acquired& a : acquired_)
     if (a.version == version && std::strcmp(a.name, name) == 0) return a.table;
+  // Room for the record first: an acquired suite must never go unrecorded and so unreleased.
+  if (acquired_.size() == acquired_.capacity()) acquired_.reserve(acquired_.empty() ? 8 : 2 * acquired_.size());
   const void* table = nullptr;
   if (basic_->AcquireSuite(name, version, &table) != kSPNoError || !table) return nullptr;
   acquired_.push_back({name, version, table});

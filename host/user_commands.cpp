@@ -1,6 +1,7 @@
 #include "host/user_commands.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "host/platform/page_opener.h"
 #include "host/process_objects.h"
 #include "host/suite_handler.h"
+#include "host/undo_group.h"
 #include "sdk/aegp_suites.h"
 
 const char kProductPageAddress[] = "https://zentrovia.example/numbrell";
@@ -197,8 +199,11 @@ class UserCommand {
   void RunScaleScript(double factor) {
     // The script finds the texture layer parameter by its name.
     const char* textureParam = Mode() == MODE_GLYPHS ? "Source Texture Glyph" : "Source Texture";
+    // Six decimals with a full stop whatever the process locale: the script reads it as a number.
     char factorText[32];
-    std::snprintf(factorText, sizeof factorText, "%f", factor);
+    const auto written = std::to_chars(factorText, factorText + sizeof factorText - 1, factor,
+                                       std::chars_format::fixed, 6);
+    *written.ptr = '\0';
     std::string script = ScaleTextureScript;
     ReplaceAll(script, "XXXX", ScriptStringContent(textureParam));
     ReplaceAll(script, "YYYY", factorText);
@@ -224,17 +229,17 @@ class UserCommand {
 
   void Reset(const ResetButton& reset) {
     std::vector<ResetEntry> entries = reset.entries();
-    // Suites are acquired on first use: a missing stream suite is met inside the open undo group.
-    const auto utility = [&]() -> const AEGP_UtilitySuite7& { return suites_.Get<AEGP_UtilitySuite7>(); };
+    const auto& utility = suites_.Get<AEGP_UtilitySuite7>();
+    // The stream suite is acquired on first use: a missing one is met inside the open undo group.
     const auto streams = [&]() -> const AEGP_StreamSuite9& { return suites_.Get<AEGP_StreamSuite9>(); };
-    chain_.Then([&] { return utility().AEGP_StartUndoGroup(reset.undoName); });
-    for (ResetEntry& entry : entries) {
-      if (!chain_.ok()) break;
-      chain_.Then([&] { return streams().AEGP_GetNewEffectStreamByIndex(0, effect_, entry.index, &entry.stream); })
-          .Then([&] { return streams().AEGP_SetStreamValue(0, entry.stream, &entry.value); });
-      if (entry.stream) chain_.Always([&] { return streams().AEGP_DisposeStream(entry.stream); });
-    }
-    chain_.Then([&] { return utility().AEGP_EndUndoGroup(); });
+    RunInUndoGroup(utility, chain_, reset.undoName, [&] {
+      for (ResetEntry& entry : entries) {
+        if (!chain_.ok()) break;
+        chain_.Then([&] { return streams().AEGP_GetNewEffectStreamByIndex(0, effect_, entry.index, &entry.stream); })
+            .Then([&] { return streams().AEGP_SetStreamValue(0, entry.stream, &entry.value); });
+        if (entry.stream) chain_.Always([&] { return streams().AEGP_DisposeStream(entry.stream); });
+      }
+    });
   }
 
   PF_InData* in_data_;

@@ -7,14 +7,44 @@ void Faults::Fail(const std::string& call, A_Err err, int after, int times) {
   rules_[call] = {err, after, times};
 }
 
+void Faults::FailNth(long n, A_Err err) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  nthCountdown_ = n;
+  nthErr_ = err;
+  nthFailed_.clear();
+}
+
+std::string Faults::NthFailed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return nthFailed_;
+}
+
+void Faults::Record(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (on) recorded_.clear();
+  recording_ = on;
+}
+
+std::vector<std::string> Faults::Recorded() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return recorded_;
+}
+
 void Faults::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   rules_.clear();
+  nthCountdown_ = 0;
+  nthFailed_.clear();
 }
 
 A_Err Faults::Check(const std::string& call) {
   std::lock_guard<std::mutex> lock(mutex_);
   ++calls_[call];
+  if (recording_) recorded_.push_back(call);
+  if (nthCountdown_ > 0 && --nthCountdown_ == 0) {
+    nthFailed_ = call;
+    return nthErr_;
+  }
   auto it = rules_.find(call);
   if (it == rules_.end()) return A_Err_NONE;
   Rule& r = it->second;

@@ -1,6 +1,7 @@
 #include "hostsim/handle_store.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace hostsim {
 
@@ -16,8 +17,10 @@ HandleStore::Block* HandleStore::Find(PF_Handle h) const {
 
 PF_Handle HandleStore::New(std::size_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  void* data = std::calloc(1, size ? size : 1);
+  // A real host's new handle is not cleared: give the effect bytes it must not rely on.
+  void* data = std::malloc(size ? size : 1);
   if (!data) return nullptr;
+  std::memset(data, kFreshByte, size ? size : 1);
   blocks_.push_back({data, size, 0});
   return &blocks_.back().data;
 }

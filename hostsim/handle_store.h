@@ -11,6 +11,8 @@ namespace hostsim {
 
 class HandleStore {
  public:
+  // What every byte of a new handle holds.
+  static constexpr unsigned char kFreshByte = 0xA5;
   ~HandleStore();
   PF_Handle New(std::size_t size);
   void* Lock(PF_Handle h);

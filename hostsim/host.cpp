@@ -341,6 +341,14 @@ PF_Err Host::ParamsSetup() {
   return paramsSetupResult_;
 }
 
+void Host::ForgetParamsSetup() {
+  paramsSetupDone_ = false;
+  paramsSetupResult_ = PF_Err_NONE;
+  declared_.clear();
+  declaredCount_ = 0;
+  customUIRegistrations_ = 0;
+}
+
 EffectInstance& Host::ApplyEffect(Layer& layer) {
   if (!globalSetupDone_) GlobalSetup();
   ParamsSetup();

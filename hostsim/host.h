@@ -140,6 +140,8 @@ class Host {
 
   // Parameter set-up, once: records every declared parameter.
   PF_Err ParamsSetup();
+  // Forgets the declared parameters, so the next ParamsSetup sends the command again.
+  void ForgetParamsSetup();
   const std::vector<Stream>& declaredParams() const { return declared_; }
   A_long declaredParamCount() const { return declaredCount_; }
   PF_Err lastParamsSetupResult() const { return paramsSetupResult_; }

@@ -5,13 +5,28 @@
 namespace hostsim {
 namespace {
 
-SPErr AcquireSuiteTrampoline(const char* name, A_long version, const void** suite) {
-  return Host::Current().suites().Acquire(name, version, suite);
+// No C++ exception crosses back into the effect.
+SPErr AcquireSuiteTrampoline(const char* name, A_long version, const void** suite) noexcept {
+  try {
+    if (A_Err e = Host::Current().faults().Check("AcquireSuite")) {
+      if (suite) *suite = nullptr;
+      return e;
+    }
+    return Host::Current().suites().Acquire(name, version, suite);
+  } catch (...) {
+    return kSPSuiteNotFoundError;
+  }
 }
 
-SPErr ReleaseSuiteTrampoline(const char* name, A_long version) {
-  if (A_Err e = Host::Current().faults().Check("ReleaseSuite")) return e;
-  return Host::Current().suites().Release(name, version);
+SPErr ReleaseSuiteTrampoline(const char* name, A_long version) noexcept {
+  try {
+    // The suite is released whatever the test makes the call report, as every release call is.
+    const SPErr err = Host::Current().suites().Release(name, version);
+    if (A_Err e = Host::Current().faults().Check("ReleaseSuite")) return e;
+    return err;
+  } catch (...) {
+    return A_Err_GENERIC;
+  }
 }
 
 }  // namespace
@@ -25,12 +40,28 @@ void SuiteRegistry::Add(const std::string& name, A_long version, const void* tab
 
 void SuiteRegistry::Withdraw(const std::string& name, A_long version) {
   std::lock_guard<std::mutex> lock(mutex_);
-  tables_.erase({name, version});
+  if (auto it = tables_.find({name, version}); it != tables_.end()) {
+    withdrawn_.insert(*it);
+    tables_.erase(it);
+  }
 }
 
 void SuiteRegistry::WithdrawAll(const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = tables_.begin(); it != tables_.end();) it = it->first.first == name ? tables_.erase(it) : std::next(it);
+  for (auto it = tables_.begin(); it != tables_.end();) {
+    if (it->first.first != name) {
+      ++it;
+      continue;
+    }
+    withdrawn_.insert(*it);
+    it = tables_.erase(it);
+  }
+}
+
+void SuiteRegistry::RestoreWithdrawn() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  tables_.insert(withdrawn_.begin(), withdrawn_.end());
+  withdrawn_.clear();
 }
 
 int SuiteRegistry::Outstanding(const std::string& name, A_long version) const {
@@ -60,18 +91,24 @@ SPErr SuiteRegistry::Acquire(const char* name, A_long version, const void** suit
     *suite = nullptr;
     return kSPSuiteNotFoundError;
   }
+  // Both counters exist before either counts, so running out of memory here changes nothing.
+  int& outstanding = outstanding_[it->first];
+  int& acquisitions = acquisitions_[name];
+  ++outstanding;
+  ++acquisitions;
   *suite = it->second;
-  ++outstanding_[it->first];
-  ++acquisitions_[name];
   return kSPNoError;
 }
 
 SPErr SuiteRegistry::Release(const char* name, A_long version) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = outstanding_.find({name ? name : "", version});
-  if (it == outstanding_.end() || it->second == 0) return kSPSuiteNotFoundError;
-  --it->second;
-  return kSPNoError;
+  // Found without building a key: a release must not fail for want of memory.
+  for (auto& [key, count] : outstanding_)
+    if (name && key.second == version && key.first == name && count > 0) {
+      --count;
+      return kSPNoError;
+    }
+  return kSPSuiteNotFoundError;
 }
 
 }  // namespace hostsim

@@ -24,6 +24,8 @@ class SuiteRegistry {
   // The host no longer supplies this suite (a test reaching the effect's missing-suite paths).
   void Withdraw(const std::string& name, A_long version);
   void WithdrawAll(const std::string& name);
+  // The host supplies every withdrawn suite again.
+  void RestoreWithdrawn();
 
   // How many acquisitions of the suite are not yet released.
   int Outstanding(const std::string& name, A_long version) const;
@@ -39,6 +41,7 @@ class SuiteRegistry {
   using Key = std::pair<std::string, A_long>;
   mutable std::mutex mutex_;
   std::map<Key, const void*> tables_;
+  std::map<Key, const void*> withdrawn_;
   std::map<Key, int> outstanding_;
   std::map<std::string, int> acquisitions_;
   SPBasicSuite basic_;

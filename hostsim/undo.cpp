@@ -3,8 +3,10 @@
 namespace hostsim {
 
 void UndoHistory::StartGroup(const std::string& name) {
-  // Nested groups fold into the outer one, which names the step.
-  if (depth_++ == 0) steps_.push_back({name, {}, true});
+  // Nested groups fold into the outer one, which names the step. The step exists before the
+  // group counts as open, so running out of memory here opens nothing.
+  if (depth_ == 0) steps_.push_back({name, {}, true});
+  ++depth_;
 }
 
 bool UndoHistory::EndGroup() {

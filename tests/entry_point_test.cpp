@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "failing_allocations.h"
 #include "host/about.h"
+#include "host/global_data.h"
 #include "host_fixture.h"
 #include "sdk/pf_suites.h"
 
@@ -54,6 +56,77 @@ TEST_F(EntryPoint, OnlyEffectMainIsExported) {
   // The loader resolved the entry point the property list names.
   EXPECT_NE(host->entry(), nullptr);
   EXPECT_EQ(host->pipl().entryPoint, "EffectMain");
+}
+
+// The host is C: nothing may unwind into it. Memory that runs out anywhere in a command (the
+// About text, the GPU texts, a vector, a host call that needs memory) ends the command with the
+// host's out-of-memory code, or with the host's own error when it was the host call that failed;
+// any other exception with its internal-damage code. Whatever was obtained is given back.
+TEST_F(EntryPoint, ExceptionsBecomeHostErrorsAndLeaveNothingHeld) {
+  struct Case {
+    const char* what;
+    PF_Cmd cmd;
+    A_long button;  // for the user-changed-parameter command
+    AllocationFailure failure;
+    bool everyAllocation;  // fail each allocation in turn, not only the first
+    PF_Err expected;
+  };
+  const Case cases[] = {
+      {"About", PF_Cmd_ABOUT, 0, AllocationFailure::BAD_ALLOC, true, PF_Err_OUT_OF_MEMORY},
+      {"About, a lock error", PF_Cmd_ABOUT, 0, AllocationFailure::SYSTEM_ERROR, false, PF_Err_INTERNAL_STRUCT_DAMAGED},
+      {"GPU texts", PF_Cmd_PARAMS_SETUP, 0, AllocationFailure::BAD_ALLOC, false, PF_Err_OUT_OF_MEMORY},
+      {"Reset Quality", PF_Cmd_USER_CHANGED_PARAM, PARAM_RESET_QUALITY, AllocationFailure::BAD_ALLOC, true,
+       PF_Err_OUT_OF_MEMORY},
+      {"Add Text Key", PF_Cmd_USER_CHANGED_PARAM, PARAM_ADD_TEXT_KEY, AllocationFailure::BAD_ALLOC, true,
+       PF_Err_OUT_OF_MEMORY},
+      {"Duplicate Key", PF_Cmd_USER_CHANGED_PARAM, PARAM_DUPLICATE_KEY, AllocationFailure::BAD_ALLOC, true,
+       PF_Err_OUT_OF_MEMORY},
+  };
+  // Long enough that copying it needs memory.
+  GlobalData gpu{};
+  std::strcpy(gpu.glVersion, "4.5 (Core Profile) Mesa 22.3.6 and some more words");
+  void* gpuPointer = &gpu;
+
+  hostsim::EffectInstance& fx = Apply();
+  layer->AddMarker(2.0, u"two");
+  for (const Case& c : cases) {
+    bool sawExpected = false;
+    for (long n = 1;; ++n) {
+      hostsim::ParamArray params(fx, host->CurrentTime(fx));
+      PF_UserChangedParamExtra extra{c.button};
+      PF_InData in = host->MakeInData(c.cmd == PF_Cmd_USER_CHANGED_PARAM ? &fx : nullptr, host->CurrentTime(fx));
+      PF_OutData out = host->MakeOutData();
+      if (c.cmd == PF_Cmd_PARAMS_SETUP) out.global_data = &gpuPointer;
+      PF_Err err = PF_Err_NONE;
+      bool failed = false;
+      {
+        const ScopedFailingAllocation failing(n, c.failure);
+        try {
+          err = host->entry()(c.cmd, &in, &out, params.data(), nullptr, &extra);
+        } catch (...) {
+          failed = true;
+          err = -1;
+        }
+        failed = failing.failed();
+      }
+      const std::string label = std::string(c.what) + ", allocation " + std::to_string(n);
+      EXPECT_NE(err, -1) << label << ": an exception reached the host";
+      if (!failed) break;
+      // When the stand-in host itself ran out of memory, its call failed (A_Err_GENERIC), it could
+      // not hand out a suite (516), or it was a call whose error the effect ignores.
+      const bool hostFailed = err == A_Err_GENERIC || err == PF_Err_BAD_CALLBACK_PARAM || err == PF_Err_NONE;
+      EXPECT_TRUE(err == c.expected || (c.everyAllocation && hostFailed)) << label << " gave " << err;
+      sawExpected = sawExpected || err == c.expected;
+      EXPECT_EQ(host->aegp().effects.Live(), 0u) << label;
+      EXPECT_EQ(host->aegp().streams.Live(), 0u) << label;
+      EXPECT_EQ(host->aegp().markers.Live(), 0u) << label;
+      EXPECT_EQ(host->aegp().memory.Live(), 0u) << label;
+      EXPECT_EQ(host->suites().TotalOutstanding(), 0) << label;
+      EXPECT_EQ(host->undo().openGroups(), 0) << label;
+      if (!c.everyAllocation || ::testing::Test::HasFailure()) break;
+    }
+    EXPECT_TRUE(sawExpected) << c.what;
+  }
 }
 
 }  // namespace

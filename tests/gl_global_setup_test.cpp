@@ -141,4 +141,19 @@ TEST_F(GlobalSetup, ALockThatFailsLeavesNoGlobalDataAndSetdownCopes) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no GL work without global data";
 }
 
+// A host's new handle is not zero: a record that could not be locked, and so was never cleared,
+// must not reach parameter set-up or set-down as if it held GL information and a context.
+TEST_F(GlobalSetup, ALockThatFailsOnceLeavesNoHandleBehind) {
+  host->faults().Fail("host_lock_handle", PF_Err_OUT_OF_MEMORY, 0, 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  EXPECT_EQ(host->globalData(), nullptr);
+  EXPECT_EQ(host->handles().Live(), 0u) << "the handle that could not be locked is given back";
+  ASSERT_EQ(host->ParamsSetup(), PF_Err_NONE);
+  EXPECT_EQ(Popup(*host, PARAM_GL_VERSION), "NULL");
+  EXPECT_EQ(Popup(*host, PARAM_MAX_TEXTURE_SIZE), "0");
+  EXPECT_EQ(host->GlobalSetdown(), PF_Err_NONE);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no GL work without global data";
+}
+
 }  // namespace

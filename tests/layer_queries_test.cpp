@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/layer_queries.h"
+#include "host/own_effect.h"
 #include "host_fixture.h"
 #include "sdk/pf_suites.h"
 
@@ -116,6 +117,40 @@ TEST_F(LayerQueries, MissingSuiteThrowsBadCallbackParam) {
       A_Err);
   EXPECT_THROW(GetParamLayerId(&in, PARAM_SOURCE_TEXTURE, id), A_Err);
   EXPECT_EQ(host->suites().TotalOutstanding(), 0);
+}
+
+// Every suite the queries use, missing in turn: the references obtained before the suite was
+// needed are disposed of on the way out, so a failing call never leaves one more reference live.
+TEST_F(LayerQueries, ASuiteMissingPartWayLeavesNothingHeld) {
+  const char* const suites[] = {kAEGPPFInterfaceSuite, kAEGPStreamSuite, kAEGPLayerSuite, kAEGPEffectSuite};
+  ChooseTexture(texture->id);
+  for (const char* suite : suites) {
+    host->suites().WithdrawAll(suite);
+    AEGP_LayerH found = nullptr;
+    A_long id = 0;
+    EXPECT_THROW(GetLayerFromParam(&in, found, PARAM_SOURCE_TEXTURE), A_Err) << suite;
+    ExpectNothingHeld();
+    if (std::string(suite) != kAEGPLayerSuite) {
+      EXPECT_THROW(GetParamLayerId(&in, PARAM_SOURCE_TEXTURE, id), A_Err) << suite;
+      ExpectNothingHeld();
+    }
+    host->suites().RestoreWithdrawn();
+  }
+}
+
+TEST_F(LayerQueries, TheOwnEffectReferenceIsDisposedWhateverSuiteIsMissing) {
+  // The Effect Suite disposes of the reference; the Layer Suite is one the command needs.
+  for (const char* suite : {kAEGPEffectSuite, kAEGPLayerSuite}) {
+    host->suites().WithdrawAll(suite);
+    {
+      SuiteHandler suites(&in);
+      EXPECT_THROW(WithOwnEffect(&in, suites, [&](AEGP_EffectRefH, ErrorChain&) { suites.Get<AEGP_LayerSuite13>(); }),
+                   A_Err)
+          << suite;
+    }
+    ExpectNothingHeld();
+    host->suites().RestoreWithdrawn();
+  }
 }
 
 TEST_F(LayerQueries, CollapseSwitchSetsTheFlagButNeverClearsIt) {

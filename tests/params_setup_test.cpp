@@ -275,6 +275,41 @@ TEST_F(ParamsSetup, GpuPopupsWithoutGlInformation) {
   }
 }
 
+// Whatever a driver puts in its strings, each stays the one item of its popup and never
+// becomes a separator row.
+TEST_F(ParamsSetup, ADriverStringIsOnePopupItemWhateverItHolds) {
+  struct Case {
+    const char* text;
+    std::vector<const char*> kept;  // pieces of the text the item still shows
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6|256 bits)", {"llvmpipe (LLVM 15.0.6", "256 bits)"}},
+      {"|", {}},
+      {"a||b|", {"a", "b"}},
+      {"(-", {"(-"}},
+      {"(-Vendor|(-x", {"(-Vendor", "(-x"}},
+  };
+  for (const Case& c : cases) {
+    GlobalData data{};
+    std::strcpy(data.glVersion, c.text);
+    std::strcpy(data.glVendor, c.text);
+    std::strcpy(data.glRenderer, c.text);
+    std::strcpy(data.glslVersion, c.text);
+    void* pointer = &data;
+    host = nullptr;
+    MakeHost({});
+    ASSERT_EQ(RunSetup(&pointer), 0) << c.text;
+    for (ParamIndex index : {PARAM_GPU_VENDOR, PARAM_GPU_RENDERER, PARAM_GL_VERSION, PARAM_SHADER_VERSION}) {
+      const hostsim::Stream& popup = host->declaredParams()[index];
+      const std::string item = popup.itemsText;
+      EXPECT_EQ(item.find('|'), std::string::npos) << c.text << " split into several items";
+      EXPECT_NE(item.rfind("(-", 0), 0u) << c.text << " shown as a separator";
+      EXPECT_EQ(popup.def.u.pd.num_choices, 1) << c.text;
+      for (const char* piece : c.kept) EXPECT_NE(item.find(piece), std::string::npos) << c.text << ": " << piece;
+    }
+  }
+}
+
 TEST_F(ParamsSetup, AddParamErrorStopsTheDeclaration) {
   host->faults().Fail("add_param", PF_Err_OUT_OF_MEMORY, /*after=*/14);
   PF_OutData out;

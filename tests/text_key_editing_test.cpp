@@ -1,6 +1,7 @@
 // Add Text Key and Duplicate Key on the effect's layer in the stand-in host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "host_fixture.h"
@@ -23,9 +24,12 @@ class TextKeyEditing : public HostFixture {
     for (const auto& m : layer->markers) keys.emplace_back(std::round(m.time * 1000) / 1000, m.comment);
     return keys;
   }
-  void ExpectOneStep(const char* name) {
+  // The command is one undo step, and each key it wrote is a change inside that step.
+  void ExpectOneStep(const char* name, int keysWritten) {
     ASSERT_EQ(host->undo().steps().size(), 1u);
     EXPECT_EQ(host->undo().steps()[0].name, name);
+    const auto& changes = host->undo().steps()[0].changes;
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), "Change Marker"), keysWritten) << name;
     EXPECT_EQ(host->undo().openGroups(), 0);
     EXPECT_EQ(host->aegp().streams.Live(), 0u);
     EXPECT_EQ(host->aegp().markers.Live(), 0u);
@@ -41,15 +45,16 @@ TEST_F(TextKeyEditing, AddTextKeyGivesAnEmptyLayerThePairAndOtherwiseOneKey) {
     Mode mode;
     Keyed existing;
     Keyed expected;
+    int written;
   };
   const Case cases[] = {
-      {MODE_TEXT, {}, {{1.0, u"Nbr"}, {2.0, u"Ani"}}},
-      {MODE_GLYPHS, {}, {{1.0, u"012"}, {2.0, u"345"}}},
-      {MODE_NUMBERS, {}, {{1.0, u"Nbr"}, {2.0, u"Ani"}}},
-      {MODE_TEXT, {{3.0, u"Hello"}}, {{1.0, u"Nbr"}, {3.0, u"Hello"}}},
-      {MODE_GLYPHS, {{0.0, u"9"}}, {{0.0, u"9"}, {1.0, u"012"}}},
+      {MODE_TEXT, {}, {{1.0, u"Nbr"}, {2.0, u"Ani"}}, 2},
+      {MODE_GLYPHS, {}, {{1.0, u"012"}, {2.0, u"345"}}, 2},
+      {MODE_NUMBERS, {}, {{1.0, u"Nbr"}, {2.0, u"Ani"}}, 2},
+      {MODE_TEXT, {{3.0, u"Hello"}}, {{1.0, u"Nbr"}, {3.0, u"Hello"}}, 1},
+      {MODE_GLYPHS, {{0.0, u"9"}}, {{0.0, u"9"}, {1.0, u"012"}}, 1},
       // A key already at the current time takes the new text.
-      {MODE_TEXT, {{1.0, u"Old"}}, {{1.0, u"Nbr"}}},
+      {MODE_TEXT, {{1.0, u"Old"}}, {{1.0, u"Nbr"}}, 1},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -58,7 +63,7 @@ TEST_F(TextKeyEditing, AddTextKeyGivesAnEmptyLayerThePairAndOtherwiseOneKey) {
     ASSERT_EQ(Click(PARAM_ADD_TEXT_KEY, 1.0), PF_Err_NONE);
     EXPECT_EQ(Keys(), c.expected) << "mode " << c.mode << ", " << c.existing.size() << " keys";
     for (const auto& m : layer->markers) EXPECT_TRUE(m.navigation || c.existing.size() == 1);
-    ExpectOneStep("Add Numbrell Markers");
+    ExpectOneStep("Add Numbrell Markers", c.written);
   }
 }
 
@@ -79,7 +84,7 @@ TEST_F(TextKeyEditing, DuplicateKeyCopiesTheNearestText) {
     layer->AddMarker(4.0, u"four");
     ASSERT_EQ(Click(PARAM_DUPLICATE_KEY, c.now), PF_Err_NONE);
     EXPECT_EQ(Keys(), c.expected) << c.now;
-    ExpectOneStep("Duplicate Numbrell Marker");
+    ExpectOneStep("Duplicate Numbrell Marker", 1);
   }
 }
 
@@ -95,10 +100,10 @@ TEST_F(TextKeyEditing, DuplicateKeyKeepsEveryCodeUnit) {
 TEST_F(TextKeyEditing, DuplicateKeyWithoutKeysWritesNothing) {
   ASSERT_EQ(Click(PARAM_DUPLICATE_KEY, 1.0), PF_Err_NONE);
   EXPECT_TRUE(layer->markers.empty());
-  ExpectOneStep("Duplicate Numbrell Marker");
+  ExpectOneStep("Duplicate Numbrell Marker", 0);
 }
 
-TEST_F(TextKeyEditing, AFailingCallStopsTheRestReleasesAndLeavesTheGroupOpen) {
+TEST_F(TextKeyEditing, AFailingCallStopsTheRestReleasesAndEndsTheGroup) {
   struct Case {
     A_long button;
     const char* call;
@@ -111,7 +116,8 @@ TEST_F(TextKeyEditing, AFailingCallStopsTheRestReleasesAndLeavesTheGroupOpen) {
     layer->AddMarker(2.0, u"two");
     host->faults().Fail(c.call, A_Err_PARAMETER);
     EXPECT_EQ(Click(c.button, 1.0), A_Err_PARAMETER) << c.call;
-    EXPECT_EQ(host->undo().openGroups(), 1) << c.call;
+    EXPECT_EQ(host->undo().openGroups(), 0) << c.call;
+    EXPECT_EQ(host->faults().Calls("AEGP_EndUndoGroup"), 1) << c.call;
     EXPECT_EQ(host->aegp().streams.Live(), 0u) << c.call;
     EXPECT_EQ(host->aegp().markers.Live(), 0u) << c.call;
     EXPECT_EQ(host->aegp().memory.Live(), 0u) << c.call;
@@ -127,7 +133,8 @@ TEST_F(TextKeyEditing, AMissingSuiteIsMetOnFirstUseAndReleasesWhatWasObtained) {
   };
   const Case cases[] = {{PARAM_ADD_TEXT_KEY, "AEGP Marker Suite", "AEGP_InsertKeyframe"},
                         {PARAM_DUPLICATE_KEY, "AEGP Marker Suite", "AEGP_GetNewKeyframeValue"},
-                        {PARAM_DUPLICATE_KEY, "AEGP Memory Suite", "AEGP_GetMarkerString"},
+                        // The text handle is asked for only once it can be freed.
+                        {PARAM_DUPLICATE_KEY, "AEGP Memory Suite", "AEGP_GetNewKeyframeValue"},
                         {PARAM_MODE, "AEGP Marker Suite", "AEGP_InsertKeyframe"}};
   for (const Case& c : cases) {
     SetUp();
@@ -143,7 +150,9 @@ TEST_F(TextKeyEditing, AMissingSuiteIsMetOnFirstUseAndReleasesWhatWasObtained) {
     EXPECT_EQ(host->aegp().streams.Live(), 0u) << c.suite << " " << c.lastCall;
     EXPECT_EQ(host->aegp().markers.Live(), 0u) << c.suite << " " << c.lastCall;
     EXPECT_EQ(host->aegp().effects.Live(), 0u) << c.suite << " " << c.lastCall;
+    EXPECT_EQ(host->aegp().memory.Live(), 0u) << c.suite << " " << c.lastCall;
     EXPECT_EQ(host->suites().TotalOutstanding(), 0) << c.suite << " " << c.lastCall;
+    EXPECT_EQ(host->undo().openGroups(), 0) << c.suite << " " << c.lastCall;
   }
 }
 

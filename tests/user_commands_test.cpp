@@ -3,11 +3,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 
 #include "host/process_objects.h"
 #include "host/user_commands.h"
+#include "comma_locale.h"
 #include "host_fixture.h"
 #include "hostsim/scripting/script_engine.h"
 
@@ -146,12 +149,22 @@ TEST_F(UserCommands, ScaleButtonsFillNameAndFactor) {
   for (const Case c : {Case{MODE_GLYPHS, PARAM_SCALE_TEXTURE_DOWN, "Source Texture Glyph", "0.500000"},
                        Case{MODE_TEXT, PARAM_SCALE_TEXTURE_UP, "Source Texture", "2.000000"},
                        Case{MODE_NUMBERS, PARAM_SCALE_TEXTURE_DOWN, "Source Texture", "0.500000"}}) {
-    SetUp();
-    Set(PARAM_MODE, c.mode);
-    EXPECT_EQ(Click(c.button), PF_Err_NONE);
-    ASSERT_EQ(host->executedScripts().size(), 1u);
-    EXPECT_TRUE(host->executedScripts()[0] == Filled(Filled(ScaleTextureScript, "XXXX", c.name), "YYYY", c.factor))
-        << c.name << " " << c.factor;
+    // The factor is a number in the script whatever decimal point the process locale uses.
+    for (const bool comma : {false, true}) {
+      SetUp();
+      Set(PARAM_MODE, c.mode);
+      {
+        std::optional<ScopedCommaLocale> locale;
+        if (comma) {
+          locale.emplace();
+          ASSERT_TRUE(locale->active()) << "the C library did not take the comma locale";
+        }
+        EXPECT_EQ(Click(c.button), PF_Err_NONE);
+      }
+      ASSERT_EQ(host->executedScripts().size(), 1u);
+      EXPECT_TRUE(host->executedScripts()[0] == Filled(Filled(ScaleTextureScript, "XXXX", c.name), "YYYY", c.factor))
+          << c.name << " " << c.factor << (comma ? " under a comma locale" : "");
+    }
   }
   EXPECT_EQ(ScaleTextureScript.find("0.500000"), std::string::npos) << "the global text never changes";
 }
@@ -263,7 +276,7 @@ TEST_F(UserCommands, ResetsRestoreTheirGroupAsOneUndoStep) {
   }
 }
 
-TEST_F(UserCommands, AResetFailingPartWayKeepsEarlierEntriesAndLeavesTheGroupOpen) {
+TEST_F(UserCommands, AResetFailingPartWayKeepsEarlierEntriesAndEndsItsGroup) {
   Set(PARAM_MOTION_BLUR_AMOUNT, 5);
   Set(PARAM_MOTION_BLUR_SAMPLES, 5);
   Set(PARAM_SILENCE_WARNINGS, 1);
@@ -274,9 +287,53 @@ TEST_F(UserCommands, AResetFailingPartWayKeepsEarlierEntriesAndLeavesTheGroupOpe
   EXPECT_EQ(S(PARAM_MOTION_BLUR_SAMPLES).value.one(), 128);
   EXPECT_EQ(S(PARAM_SILENCE_WARNINGS).value.one(), 1);
   EXPECT_EQ(S(PARAM_WARNING_SIZE).value.one(), 5);
-  EXPECT_EQ(host->undo().openGroups(), 1);
-  EXPECT_EQ(host->faults().Calls("AEGP_EndUndoGroup"), 0);
+  EXPECT_EQ(host->undo().openGroups(), 0);
+  EXPECT_EQ(host->faults().Calls("AEGP_EndUndoGroup"), 1);
   ExpectNoLeaks();
+}
+
+// A command that fails inside its undo group must not leave the group open, or the user's next,
+// unrelated changes fold into it and one undo takes them all.
+TEST_F(UserCommands, ChangesAfterAFailedCommandAreStepsOfTheirOwn) {
+  struct Case {
+    const char* what;
+    A_long button;
+    const char* group;
+    std::function<void()> breakIt;
+  };
+  const Case cases[] = {
+      // The host refuses to set a keyframed stream: the reset fails at its first entry.
+      {"keyframed Number", PARAM_RESET_NUMBERS, "Nbr Reset Number Params",
+       [&] {
+         S(PARAM_NUMBER).AddKeyframe(0.0, hostsim::StreamValue::One(5));
+         S(PARAM_NUMBER).AddKeyframe(1.0, hostsim::StreamValue::One(9));
+       }},
+      {"stream suite missing", PARAM_RESET_QUALITY, "Nbr Reset Quality Params",
+       [&] { host->suites().WithdrawAll("AEGP Stream Suite"); }},
+      {"marker refused", PARAM_ADD_TEXT_KEY, "Add Numbrell Markers",
+       [&] { host->faults().Fail("AEGP_SetKeyframeValue", A_Err_PARAMETER, 0, 1); }},
+      {"marker suite missing", PARAM_DUPLICATE_KEY, "Duplicate Numbrell Marker",
+       [&] {
+         layer->AddMarker(2.0, u"two");
+         host->suites().WithdrawAll("AEGP Marker Suite");
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Set(PARAM_MODE, MODE_TEXT);
+    c.breakIt();
+    EXPECT_NE(Click(c.button), PF_Err_NONE) << c.what;
+    EXPECT_EQ(host->undo().openGroups(), 0) << c.what;
+    host->suites().RestoreWithdrawn();
+    host->faults().Clear();
+
+    ASSERT_EQ(Click(PARAM_ADD_TEXT_KEY), PF_Err_NONE) << c.what;
+    ASSERT_EQ(host->ChangeParam(*effect, PARAM_COLUMNS, hostsim::StreamValue::One(5)), PF_Err_NONE) << c.what;
+    const std::vector<std::string> expected = {c.group, "Add Numbrell Markers", "Change Columns"};
+    EXPECT_EQ(UndoNames(), expected) << c.what;
+    EXPECT_EQ(host->undo().openGroups(), 0) << c.what;
+    ExpectNoLeaks();
+  }
 }
 
 TEST_F(UserCommands, AMissingSuiteReturns516AndDisposesTheEffect) {
@@ -290,6 +347,8 @@ TEST_F(UserCommands, AMissingSuiteReturns516AndDisposesTheEffect) {
     host->suites().WithdrawAll(c.suite);
     EXPECT_EQ(Click(PARAM_RESET_QUALITY), PF_Err_BAD_CALLBACK_PARAM) << c.suite;
     EXPECT_EQ(host->faults().Calls("AEGP_StartUndoGroup"), c.undoStarts) << c.suite;
+    EXPECT_EQ(host->faults().Calls("AEGP_EndUndoGroup"), c.undoStarts) << c.suite;
+    EXPECT_EQ(host->undo().openGroups(), 0) << c.suite;
     ExpectNoLeaks();
   }
 }

@@ -2,6 +2,7 @@
 // its marker stream (in time order, numbered from 0).
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "hostsim/suites/host_call.h"
 #include "hostsim/suites/register.h"
@@ -72,6 +73,7 @@ A_Err InsertKeyframe(AEGP_StreamRefH stream, AEGP_LTimeMode time_mode, const A_T
         }
       const Marker& added = ref->layer->AddMarker(seconds, u"");
       *index = static_cast<A_long>(&added - markers.data());
+      Host::Current().undo().Record("Add Marker");
       return A_Err_NONE;
     }
     Stream* s = EffectStreamOf(*ref);
@@ -83,6 +85,7 @@ A_Err InsertKeyframe(AEGP_StreamRefH stream, AEGP_LTimeMode time_mode, const A_T
       }
     const Keyframe& added = s->AddKeyframe(seconds, s->ValueAt(seconds));
     *index = static_cast<A_long>(&added - s->keyframes.data());
+    Host::Current().undo().Record(std::string("Add Keyframe ") + s->def.name);
     return A_Err_NONE;
   });
 }
@@ -117,9 +120,11 @@ A_Err SetKeyframeValue(AEGP_StreamRefH stream, AEGP_KeyframeIndex index, const A
       const double time = target.time;
       target = m->marker;
       target.time = time;
+      Host::Current().undo().Record("Change Marker");
     } else {
       Stream& s = *EffectStreamOf(*ref);
       s.keyframes[static_cast<size_t>(index)].value = FromAegpValue(s, value->val);
+      Host::Current().undo().Record(std::string("Change Keyframe ") + s.def.name);
     }
     return A_Err_NONE;
   });

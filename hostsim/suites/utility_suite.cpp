@@ -17,8 +17,9 @@ A_Err StartUndoGroup(const A_char* name) {
   });
 }
 
+// Ending a group is a release: the group ends whatever the test makes the call report.
 A_Err EndUndoGroup() {
-  return HostCall("AEGP_EndUndoGroup", []() -> A_Err {
+  return HostRelease("AEGP_EndUndoGroup", []() -> A_Err {
     if (Host::Current().undo().EndGroup()) return A_Err_NONE;
     Host::Current().Warn("AEGP_EndUndoGroup without an open undo group");
     return A_Err_PARAMETER;

@@ -1,0 +1,17 @@
+// Makes one allocation of the calling thread fail, so tests reach what the effect does when
+// memory runs out (or a library call throws) in the middle of a command.
+#pragma once
+
+enum class AllocationFailure { BAD_ALLOC, SYSTEM_ERROR };
+
+// While alive, the n-th allocation of this thread through operator new (1: the next) throws
+// std::bad_alloc, or a std::system_error standing in for any other library failure.
+class ScopedFailingAllocation {
+ public:
+  ScopedFailingAllocation(long n, AllocationFailure failure);
+  ~ScopedFailingAllocation();
+  ScopedFailingAllocation(const ScopedFailingAllocation&) = delete;
+  ScopedFailingAllocation& operator=(const ScopedFailingAllocation&) = delete;
+  // Whether the allocation was reached and failed.
+  bool failed() const;
+};

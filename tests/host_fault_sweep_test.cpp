@@ -1,0 +1,370 @@
+// Every host call of a frame in each mode, of each button, of global set-up and of parameter
+// set-up made to fail in turn, suite acquisitions included. Each time the first error must reach
+// the host, nothing the effect obtained may stay held, no undo group may stay open, and the next
+// frame or command must succeed with the same result as before.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/global_data.h"
+#include "host_fixture.h"
+#include "hostsim/canvas.h"
+#include "hostsim/handle_store.h"
+
+namespace {
+
+using hostsim::FrameRequest;
+using hostsim::FrameResult;
+
+// A code no part of the effect makes itself, so it can only have come from the failed call.
+constexpr A_Err kInjected = 0x5EED;
+
+// What the effect must answer when the named call fails with kInjected.
+std::set<PF_Err> Answers(const std::string& call) {
+  // A suite the host cannot supply: the missing-suite codes (13 for the world suite of the
+  // render preparation and the warnings, 516 for every other).
+  if (call == "AcquireSuite") return {PF_Err_BAD_CALLBACK_PARAM, A_Err_MISSING_SUITE};
+  // Suites are released as the handler goes away; the command's result is already decided.
+  if (call == "ReleaseSuite") return {PF_Err_NONE};
+  // A handle that cannot be made or locked leaves the effect without global data, which is no
+  // error (global set-up goes on without GL).
+  if (call == "host_new_handle" || call == "host_lock_handle") return {PF_Err_NONE};
+  // Calls whose result the effect does not look at: clearing the output before it is drawn, the
+  // un-premultiply at the end of a pass (whose result the frame does not pass on), and copying a
+  // warning's rows.
+  if (call == "fill" || call == "premultiply" || call == "AEGP_IterateGeneric") return {PF_Err_NONE};
+  return {kInjected};
+}
+
+// Counts of everything the effect can hold in the host.
+struct Held {
+  std::size_t effects, streams, markers, memory, handles, worlds;
+  int suites, openGroups;
+  bool operator==(const Held& o) const {
+    return effects == o.effects && streams == o.streams && markers == o.markers && memory == o.memory &&
+           handles == o.handles && worlds == o.worlds && suites == o.suites && openGroups == o.openGroups;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Held& h) {
+  return out << "effects " << h.effects << ", streams " << h.streams << ", markers " << h.markers << ", memory "
+             << h.memory << ", handles " << h.handles << ", worlds " << h.worlds << ", suites " << h.suites
+             << ", open undo groups " << h.openGroups;
+}
+
+Held HeldBy(hostsim::Host& host) {
+  auto& a = host.aegp();
+  return {a.effects.Live(),          a.streams.Live(), a.markers.Live(), a.memory.Live(), host.handles().Live(),
+          host.worlds().Live(),      host.suites().TotalOutstanding(),   host.undo().openGroups()};
+}
+
+// The output's pixels, row padding left out.
+std::vector<std::uint8_t> Pixels(const hostsim::World& w) {
+  std::vector<std::uint8_t> bytes;
+  if (!w) return bytes;
+  const std::size_t row = static_cast<std::size_t>(w->width) * hostsim::BytesPerPixel(w.format());
+  for (A_long y = 0; y < w->height; ++y) {
+    const auto* p = static_cast<const std::uint8_t*>(w->data) + static_cast<std::size_t>(y) * w->rowbytes;
+    bytes.insert(bytes.end(), p, p + row);
+  }
+  return bytes;
+}
+
+// Which calls of a run to fail. A loop repeats the same call between the same neighbours (a
+// parameter checkout per parameter, a stream per reset entry); its first two rounds reach every
+// path a later round could, so the rest are left out to keep the sweep quick. Every suite
+// acquisition is failed: each is a different suite.
+std::vector<bool> WorthFailing(const std::vector<std::string>& calls) {
+  std::map<std::string, int> seen;
+  std::vector<bool> worth(calls.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const std::string before = i > 0 ? calls[i - 1] : "", after = i + 1 < calls.size() ? calls[i + 1] : "";
+    worth[i] = calls[i] == "AcquireSuite" || seen[before + "/" + calls[i] + "/" + after]++ < 2;
+  }
+  return worth;
+}
+
+class HostFaultSweep : public HostFixture {
+ protected:
+  void SetUp() override {
+    host.reset();
+    host = std::make_unique<hostsim::Host>();
+    // Small frames keep the sweep quick; the texture need not hold characters for the calls.
+    comp = &host->project().AddComposition("Comp 1", 64, 32, 30.0, 10.0);
+    hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture", 100, 100, 30.0, 10.0);
+    texture = &comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &tex);
+    layer = &comp->AddLayer("Counter", hostsim::LayerKind::SOLID);
+    fx = &Apply();
+  }
+
+  void Set(A_long index, double v) { fx->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(v); }
+
+  // The effect as applied, without keys: each case starts here. One host serves every case, as
+  // making a host (and its global GL context) costs more than a case.
+  void Reapply() {
+    if (pristine.empty()) pristine = fx->streams;
+    fx->streams = pristine;
+    layer->markers.clear();
+    texture->flags &= ~AEGP_LayerFlag_COLLAPSE;
+    host->undo().Clear();
+  }
+  std::vector<hostsim::Stream> pristine;
+
+  // Runs op once cleanly to learn its calls, then once per call with that call failing; settle()
+  // follows each run without faults, then afterFailure(label) checks the next run.
+  void Sweep(const std::string& what, const std::function<PF_Err()>& op,
+             const std::function<void(const std::string& label)>& afterFailure,
+             const std::function<void()>& settle = [] {}) {
+    const Held before = HeldBy(*host);
+    host->faults().Record(true);
+    ASSERT_EQ(op(), PF_Err_NONE) << what << " without faults";
+    host->faults().Record(false);
+    settle();
+    const std::vector<std::string> calls = host->faults().Recorded();
+    ASSERT_FALSE(calls.empty()) << what;
+    const std::vector<bool> worth = WorthFailing(calls);
+    for (std::size_t k = 1; k <= calls.size(); ++k) {
+      if (!worth[k - 1]) continue;
+      host->faults().FailNth(static_cast<long>(k), kInjected);
+      const PF_Err err = op();
+      const std::string failed = host->faults().NthFailed();
+      host->faults().Clear();
+      settle();
+      const std::string label = what + ", call " + std::to_string(k) + " (" + failed + ") failing";
+      if (failed.empty()) {
+        ADD_FAILURE() << label << ": fewer host calls than without faults";
+        break;
+      }
+      const auto own = answers.find(failed);
+      EXPECT_EQ((own != answers.end() ? own->second : Answers(failed)).count(err), 1u) << label << " gave " << err;
+      EXPECT_EQ(HeldBy(*host), before) << label;
+      afterFailure(label);
+      if (HasFailure()) return;  // one broken case is enough to read
+    }
+  }
+
+  hostsim::Layer* texture = nullptr;
+  hostsim::EffectInstance* fx = nullptr;
+  // Answers of the operation being swept that differ from Answers().
+  std::map<std::string, std::set<PF_Err>> answers;
+};
+
+TEST_F(HostFaultSweep, FramesInEveryMode) {
+  struct Case {
+    const char* what;
+    Mode mode;
+    bool texture;
+    bool keys;
+  };
+  const Case cases[] = {
+      {"Numbers", MODE_NUMBERS, true, true},
+      {"Text", MODE_TEXT, true, true},
+      {"Glyphs", MODE_GLYPHS, true, true},
+      {"Text with warnings", MODE_TEXT, false, false},
+  };
+  for (const Case& c : cases) {
+    Reapply();
+    Set(PARAM_MODE, c.mode);
+    if (c.texture) Set(c.mode == MODE_GLYPHS ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE, texture->id);
+    if (c.keys) {
+      layer->AddMarker(0.0, c.mode == MODE_GLYPHS ? u"012" : u"Nbr");
+      layer->AddMarker(1.0, c.mode == MODE_GLYPHS ? u"345" : u"Ani");
+      fx->streams[PARAM_NUMBER].AddKeyframe(0.0, hostsim::StreamValue::One(0));
+      fx->streams[PARAM_NUMBER].AddKeyframe(1.0, hostsim::StreamValue::One(1234));
+    }
+    FrameRequest request;
+    request.frame = 12;
+    const auto render = [&](FrameResult* out = nullptr) {
+      FrameResult r = host->RenderFrame(*fx, request);
+      const PF_Err err = r.preRenderErr ? r.preRenderErr : r.renderErr;
+      if (out) *out = std::move(r);
+      return err;
+    };
+    FrameResult first;
+    ASSERT_EQ(render(&first), PF_Err_NONE) << c.what;
+    const std::vector<std::uint8_t> expected = Pixels(first.output);
+    ASSERT_FALSE(expected.empty());
+    Sweep(std::string("frame, ") + c.what, render, [&](const std::string& label) {
+      FrameResult next;
+      EXPECT_EQ(render(&next), PF_Err_NONE) << label << ", the next frame";
+      EXPECT_TRUE(Pixels(next.output) == expected) << label << ": the next frame differs";
+    });
+    if (HasFailure()) return;
+  }
+}
+
+// What a command changes in the host, compared after a clean run.
+struct CommandState {
+  std::vector<std::vector<double>> values;
+  std::vector<std::string> expressions;
+  std::vector<std::u16string> markers;
+  std::string lastScript, lastPage;
+  bool operator==(const CommandState& o) const {
+    return values == o.values && expressions == o.expressions && markers == o.markers && lastScript == o.lastScript &&
+           lastPage == o.lastPage;
+  }
+};
+
+TEST_F(HostFaultSweep, EveryButtonAndTheModeChange) {
+  const A_long commands[] = {PARAM_PRODUCT_PAGE,   PARAM_FREE_PLUGINS,     PARAM_GET_SUPPORT,
+                             PARAM_CREATE_TEXTURE, PARAM_SCALE_TEXTURE_UP, PARAM_SCALE_TEXTURE_DOWN,
+                             PARAM_ADD_TEXT_KEY,   PARAM_DUPLICATE_KEY,    PARAM_MODE,
+                             PARAM_RESET_NUMBERS,  PARAM_RESET_TEXT,       PARAM_RESET_LAYOUT,
+                             PARAM_RESET_ANIMATION, PARAM_RESET_QUALITY};
+  for (A_long button : commands) {
+    Reapply();
+    // Glyphs mode with a texture and a key, every reset parameter away from its default, and the
+    // mode just changed: each command has something to do.
+    Set(PARAM_MODE, MODE_GLYPHS);
+    Set(PARAM_SOURCE_TEXTURE_GLYPH, texture->id);
+    if (button != PARAM_MODE) layer->AddMarker(2.0, u"two");
+    for (A_long index = PARAM_NUMBER; index <= PARAM_RESET_QUALITY; ++index) {
+      hostsim::Stream& s = fx->streams[static_cast<size_t>(index)];
+      if (s.def.param_type == PF_Param_FLOAT_SLIDER || s.def.param_type == PF_Param_SLIDER ||
+          s.def.param_type == PF_Param_CHECKBOX)
+        s.value = hostsim::StreamValue::One(1);
+    }
+    const std::vector<hostsim::Stream> streams = fx->streams;
+    const std::vector<hostsim::Marker> markers = layer->markers;
+    const auto restore = [&] {
+      fx->streams = streams;
+      layer->markers = markers;
+      host->undo().Clear();
+    };
+    const auto state = [&] {
+      CommandState s;
+      for (const hostsim::Stream& st : fx->streams) {
+        s.values.emplace_back(st.value.v.begin(), st.value.v.end());
+        s.expressions.push_back(st.expression + (st.expressionEnabled ? " on" : " off"));
+      }
+      for (const hostsim::Marker& m : layer->markers) s.markers.push_back(m.comment + (m.navigation ? u" nav" : u""));
+      if (!host->executedScripts().empty()) s.lastScript = host->executedScripts().back();
+      if (!host->openedPages().empty()) s.lastPage = host->openedPages().back();
+      return s;
+    };
+    const auto click = [&] {
+      comp->time = 1.0;
+      const hostsim::HostTime now = host->CurrentTime(*fx);
+      hostsim::ParamArray params(*fx, now);
+      PF_UserChangedParamExtra extra{button};
+      return host->Send(PF_Cmd_USER_CHANGED_PARAM, fx, now, params.data(), &extra);
+    };
+    ASSERT_EQ(click(), PF_Err_NONE) << button;
+    const CommandState expected = state();
+    restore();
+    Sweep("button " + std::to_string(button),
+          [&] {
+            restore();
+            return click();
+          },
+          [&](const std::string& label) {
+            restore();
+            EXPECT_EQ(click(), PF_Err_NONE) << label << ", the next click";
+            EXPECT_TRUE(state() == expected) << label << ": the next click did something else";
+            EXPECT_EQ(host->undo().openGroups(), 0) << label;
+          });
+    if (HasFailure()) return;
+  }
+}
+
+// The commands around the buttons: the controls update that follows every change, the banner's
+// draw event and About.
+TEST_F(HostFaultSweep, ControlsUpdateBannerAndAbout) {
+  struct Case {
+    const char* what;
+    Mode mode;
+  };
+  for (const Case c : {Case{"controls, Numbers", MODE_NUMBERS}, Case{"controls, Text", MODE_TEXT},
+                       Case{"controls, Glyphs", MODE_GLYPHS}}) {
+    Reapply();
+    Set(PARAM_MODE, c.mode);
+    Set(PARAM_SOURCE_TEXTURE, texture->id);
+    texture->flags |= AEGP_LayerFlag_COLLAPSE;
+    const auto controls = [&] {
+      std::vector<std::string> rows;
+      for (const hostsim::Stream& st : fx->streams)
+        rows.push_back(std::to_string(st.dynamicFlags) + " " + std::to_string(st.def.ui_flags) + " " +
+                       std::to_string(st.def.flags));
+      return rows;
+    };
+    const auto update = [&] { return host->UpdateParamsUI(*fx); };
+    ASSERT_EQ(update(), PF_Err_NONE) << c.what;
+    const std::vector<std::string> expected = controls();
+    Sweep(c.what, update, [&](const std::string& label) {
+      EXPECT_EQ(update(), PF_Err_NONE) << label << ", the next update";
+      EXPECT_TRUE(controls() == expected) << label << ": the controls differ";
+    });
+    if (HasFailure()) return;
+  }
+
+  Reapply();
+  // Without host memory for its image the banner cannot draw.
+  answers["host_new_handle"] = answers["host_lock_handle"] = {PF_Err_OUT_OF_MEMORY};
+  // The custom-UI suite is released in the middle of the draw, and that release counts.
+  answers["ReleaseSuite"] = {PF_Err_NONE, kInjected};
+  const auto draw = [&] { return host->DrawControl(*fx, PARAM_BANNER, PF_EA_CONTROL, {0, 0, 285, 100}, 400, 160); };
+  ASSERT_EQ(draw(), PF_Err_NONE);
+  const std::size_t drawn = host->canvas()->drawn().size();
+  Sweep(
+      "banner", draw,
+      [&](const std::string& label) {
+        EXPECT_EQ(draw(), PF_Err_NONE) << label << ", the next draw";
+        EXPECT_EQ(host->canvas()->drawn().size(), drawn) << label;
+        EXPECT_EQ(host->canvas()->images.Live(), 0u) << label;
+      },
+      [&] { EXPECT_EQ(host->canvas()->images.Live(), 0u); });
+  if (HasFailure()) return;
+
+  answers.clear();
+  std::string about;
+  ASSERT_EQ(host->About(&about), PF_Err_NONE);
+  Sweep("About", [&] { return host->About(nullptr); }, [&](const std::string& label) {
+    std::string again;
+    EXPECT_EQ(host->About(&again), PF_Err_NONE) << label;
+    EXPECT_EQ(again, about) << label;
+  });
+}
+
+TEST_F(HostFaultSweep, GlobalSetup) {
+  host.reset();
+  host = std::make_unique<hostsim::Host>();
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  const GlobalData expected = *PeekGlobalData(host->globalData());
+  ASSERT_EQ(host->GlobalSetdown(), PF_Err_NONE);
+  // Set-down follows without faults; it must cope with whatever set-up left.
+  const auto setdown = [&] { EXPECT_EQ(host->GlobalSetdown(), PF_Err_NONE); };
+  Sweep("global set-up", [&] { return host->GlobalSetup(); }, [&](const std::string& label) {
+    ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE) << label << ", the next set-up";
+    const GlobalData* data = PeekGlobalData(host->globalData());
+    ASSERT_NE(data, nullptr) << label;
+    EXPECT_STREQ(data->glRenderer, expected.glRenderer) << label;
+    EXPECT_EQ(data->maxTextureSize, expected.maxTextureSize) << label;
+    EXPECT_EQ(data->contextRecord != nullptr, expected.contextRecord != nullptr) << label;
+    EXPECT_EQ(host->GlobalSetdown(), PF_Err_NONE) << label;
+  }, setdown);
+}
+
+TEST_F(HostFaultSweep, ParameterSetup) {
+  const auto declared = [&] {
+    std::vector<std::string> rows;
+    for (const hostsim::Stream& s : host->declaredParams())
+      rows.push_back(std::string(s.def.name) + "|" + std::to_string(s.def.uu.id) + "|" + s.itemsText);
+    return rows;
+  };
+  const std::vector<std::string> expected = declared();
+  const auto setup = [&] {
+    host->ForgetParamsSetup();
+    return host->ParamsSetup();
+  };
+  Sweep("parameter set-up", setup, [&](const std::string& label) {
+    EXPECT_EQ(setup(), PF_Err_NONE) << label << ", the next set-up";
+    EXPECT_TRUE(declared() == expected) << label << ": declared otherwise";
+  });
+}
+
+}  // namespace
