@@ -346,7 +346,7 @@ void Host::ForgetParamsSetup() {
   paramsSetupResult_ = PF_Err_NONE;
   declared_.clear();
   declaredCount_ = 0;
-  customUIRegistrations_ = 0;
+  customUIRegistrations_.clear();
 }
 
 EffectInstance& Host::ApplyEffect(Layer& layer) {
