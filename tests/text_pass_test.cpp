@@ -32,8 +32,8 @@ class TextPass : public passimage::PassScene {
   static constexpr int kX = 100, kY = 50;
 
   // Text mode with the upper-case set only: a strip of 27 cells, A to Z and the space.
-  void LoadText(int width, int height, const World& texture) {
-    Load("Text", width, height, texture);
+  void LoadText(int width, int height, const World& texture, bool motionBlur = false) {
+    Load("Text", width, height, texture, motionBlur);
     Set(PARAM_INCLUDE_NUMBERS, 0);
     Set(PARAM_INCLUDE_SYMBOLS, 0);
     Set(PARAM_INCLUDE_LOWERCASE, 0);
@@ -368,19 +368,12 @@ TEST_F(TextPass, MotionBlurSpreadsTheMovingColumnBySamplesOfItsOwnStride) {
                              " scale " + std::to_string(b.uniformScale);
     SCOPED_TRACE(name);
     SetUp();
-    Load("Text", 480, 100, texture, true);
-    Set(PARAM_INCLUDE_NUMBERS, 0);
-    Set(PARAM_INCLUDE_SYMBOLS, 0);
-    Set(PARAM_INCLUDE_LOWERCASE, 0);
-    Set(PARAM_INCLUDE_UPPERCASE, 1);
-    Set(PARAM_EASING, EASING_NONE);
-    Set(PARAM_STAGGER, 0);
+    LoadText(480, 100, texture, true);
     Set(PARAM_COLUMNS, 2);
     Set(PARAM_SPIN_DIRECTION, SPIN_UP);
     Set(PARAM_MOTION_BLUR_AMOUNT, b.amount);
     Set(PARAM_MOTION_BLUR_SAMPLES, b.samples);
     Set(PARAM_UNIFORM_SCALE, b.uniformScale);
-    SetPoint(PARAM_POSITION, kX, kY);
     scene.layer->AddMarker(0, u"AA");
     scene.layer->AddMarker(1, u"AZ");
     const double us = b.uniformScale / 100, delta = UpDelta(0, 25, n);
