@@ -1,0 +1,13 @@
+// The stand-in host's choice of how the process reuses freed memory.
+#pragma once
+
+namespace hostsim {
+
+// Has the C library keep freed memory for the next frame instead of returning it to the system:
+// every frame makes and frees render targets of hundreds of megabytes (inside the GL driver), and
+// fresh pages cost a page fault each plus the kernel's zeroing. One arena keeps what the process
+// holds bounded by the largest frame rather than growing with the number of threads and frames.
+// Call once at the start of main, before any thread starts.
+void SetUpProcessAllocator();
+
+}  // namespace hostsim
