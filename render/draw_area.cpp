@@ -51,6 +51,17 @@ ScopedScissor::ScopedScissor(const PixelRect& r) {
 
 ScopedScissor::~ScopedScissor() { glDisable(GL_SCISSOR_TEST); }
 
+FrameBuffer CreateFrameBufferWithin(const PF_EffectWorld& world, const PixelRect& area, bool repeatT,
+                                    std::uint32_t samples) {
+  const ScopedScissor within(area);
+  if (!area.Empty() && area.x1 >= world.width && area.y1 >= world.height)
+    return CreateFrameBufferForWorld(world, repeatT, samples, GL_RGBA32F);
+  FrameBuffer fb = CreateFrameBuffer(std::max(area.x1, 1), std::max(area.y1, 1), repeatT, samples, GL_RGBA32F);
+  fb.colorTexture.width = world.width;
+  fb.colorTexture.height = world.height;
+  return fb;
+}
+
 TextureWindow QuadTextureWindow(double uScale, double uOffset, double vScale, double vOffset, double widthPixels,
                                 double heightPixels) {
   const double ds = 1.0 / std::fabs(widthPixels);

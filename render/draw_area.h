@@ -34,6 +34,16 @@ class ScopedScissor {
   ScopedScissor& operator=(const ScopedScissor&) = delete;
 };
 
+// A target for the whole world of which only the pixels below and left of area's far corner
+// (x < area.x1, y < area.y1) exist, cleared within area. The record keeps the world's size, so that
+// draws into it (whose viewport is the record's size) place every pixel exactly as in a target of
+// the world's size; pixels past the corner are dropped, as pixels outside any target are.
+// Memory for a whole frame is costly to make (the driver zeroes it); the counter usually needs less.
+// Only for targets that are read by pixel position (blits, read-back), never sampled by texture
+// coordinates, which would span the smaller texture.
+FrameBuffer CreateFrameBufferWithin(const PF_EffectWorld& world, const PixelRect& area, bool repeatT,
+                                    std::uint32_t samples);
+
 // The range of texture coordinates a column draw samples; v is not wrapped.
 struct TextureWindow {
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;

@@ -39,13 +39,22 @@ PF_EffectWorld WorldPart(const PF_EffectWorld& world, const PixelRect& area, std
   return part;
 }
 
-}  // namespace
-
-PixelRect ColumnTargetArea(const RenderState& state, const PixelRect& counter) {
+PixelRect WorkArea(const RenderState& state, const PixelRect& counter) {
   const PixelRect whole{0, 0, state.output->width, state.output->height};
   const PixelRect read = ReadArea(state, counter);
   if (read.Empty()) return read;
   return IntersectRect(GrowRect(read, kWorkMargin - kReadMargin), whole);
+}
+
+}  // namespace
+
+FrameBuffer CreateColumnTarget(const RenderState& state, const PixelRect& counter) {
+  const auto samples = static_cast<std::uint32_t>(state.msaaSamples);
+  const PixelRect area = WorkArea(state, counter);
+  // A multisample target is only resolved by a blit, which reads by pixel position.
+  if (samples > 1) return CreateFrameBufferWithin(*state.output, area, false, samples);
+  const ScopedScissor within(area);
+  return CreateFrameBufferForWorld(*state.output, false, samples, GL_RGBA32F);
 }
 
 PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer columnTarget, const PixelRect& counter) {
@@ -56,18 +65,18 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
   const double ho = output.height;
   const double ht = state.texture ? state.texture->height : 0;
   const PixelRect readArea = ReadArea(state, counter);
-  const PixelRect workArea = ColumnTargetArea(state, counter);
+  const PixelRect workArea = WorkArea(state, counter);
   UniformMap uniforms;
 
-  auto createWithin = [&](bool repeatT) {
-    const ScopedScissor within(workArea);
-    return ScopedFrameBuffer(CreateFrameBufferForWorld(output, repeatT, 1, GL_RGBA32F));
-  };
-  const ScopedFrameBuffer outputTarget = createWithin(false);
+  const ScopedFrameBuffer outputTarget(CreateFrameBufferWithin(output, workArea, false, 1));
 
   ScopedFrameBuffer resolved;
   if (state.msaaSamples > 1) {
-    resolved = createWithin(false);
+    // The copy samples the resolved image by texture coordinates, so it must have the frame's size.
+    {
+      const ScopedScissor within(workArea);
+      resolved = ScopedFrameBuffer(CreateFrameBufferForWorld(output, false, 1, GL_RGBA32F));
+    }
     const ScopedScissor within(workArea);
     BlitFrameBuffer(columns.get(), resolved.get());
     uniforms["videoTexture"] = MakeUniformTexture2D(resolved->colorTexture.textureId);

@@ -5,10 +5,10 @@
 #include "render/gl_targets.h"
 #include "sdk/pf_effect.h"
 
-// The part of the column target the final pass reads when the columns cover `counter` (pixels of
-// the output): the whole target where perspective or feather move pixels, else the counter with a
-// margin. The mode passes clear only this part of the column target.
-PixelRect ColumnTargetArea(const RenderState& state, const PixelRect& counter);
+// The column target for columns that cover `counter` (pixels of the output), of the output's size
+// with msaaSamples samples. Only the part the final pass reads is cleared: the whole target where
+// perspective or feather move pixels, else the counter with a margin.
+FrameBuffer CreateColumnTarget(const RenderState& state, const PixelRect& counter);
 
 // Resolves the column target, applies perspective and feather when asked for, reorders the
 // channels for the host and reads the image back into the output world. Without perspective and

@@ -97,12 +97,7 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
   for (const ColumnQuad& q : quads)
     counter = UniteRect(counter, QuadPixels(q.placement, q.halfWidth, q.halfHeight, output.width, output.height));
 
-  ScopedFrameBuffer columnTarget;
-  {
-    const ScopedScissor within(ColumnTargetArea(state, counter));
-    columnTarget = ScopedFrameBuffer(
-        CreateFrameBufferForWorld(output, false, static_cast<std::uint32_t>(state.msaaSamples), GL_RGBA32F));
-  }
+  ScopedFrameBuffer columnTarget(CreateColumnTarget(state, counter));
 
   ScopedFrameBuffer blurA, blurB;
   if (state.blurSamples > 1) {

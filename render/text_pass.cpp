@@ -135,12 +135,7 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
     MultiplyAssignMatrix(placement, T(2, 0, 0));
     MultiplyAssignMatrix(placement, T(state.tracking, 0, 0));
   }
-  ScopedFrameBuffer columnTarget;
-  {
-    const ScopedScissor within(ColumnTargetArea(state, counter));
-    columnTarget = ScopedFrameBuffer(
-        CreateFrameBufferForWorld(output, false, static_cast<std::uint32_t>(state.msaaSamples), GL_RGBA32F));
-  }
+  ScopedFrameBuffer columnTarget(CreateColumnTarget(state, counter));
   ScopedFrameBuffer blurA, blurB;
   if (state.blurSamples > 1) {
     blurA = ScopedFrameBuffer(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
