@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Case {
   std::vector<double> frames;
   bool inFrame = true;  // some pixel of the counter lands in the frame
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string ReadExample(const std::string& file) {
   std::FILE* f = std::fopen((kExamples + "/" + file).c_str(), "rb");
