@@ -62,6 +62,8 @@ FrameBuffer CreateFrameBufferWithin(const PF_EffectWorld& world, const PixelRect
   return fb;
 }
 
+double ShaderFract(float x) { return static_cast<double>(x) - std::floor(static_cast<double>(x)); }
+
 TextureWindow QuadTextureWindow(double uScale, double uOffset, double vScale, double vOffset, double widthPixels,
                                 double heightPixels) {
   const double ds = 1.0 / std::fabs(widthPixels);

@@ -49,6 +49,9 @@ struct TextureWindow {
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
 };
 
+// fract() as a shader takes it of a float uniform.
+double ShaderFract(float x);
+
 // The window of a column quad that is heightPixels x widthPixels on screen and samples
 // u = uScale * s + uOffset, v = vScale * t + vOffset for quad coordinates s, t in 0..1. Pixels at the
 // quad's edge (multisampled coverage) evaluate s and t up to a pixel outside 0..1.

@@ -73,11 +73,8 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
   ScopedFrameBuffer resolved;
   if (state.msaaSamples > 1) {
     // The copy samples the resolved image by texture coordinates, so it must have the frame's size.
-    {
-      const ScopedScissor within(workArea);
-      resolved = ScopedFrameBuffer(CreateFrameBufferForWorld(output, false, 1, GL_RGBA32F));
-    }
     const ScopedScissor within(workArea);
+    resolved = ScopedFrameBuffer(CreateFrameBufferForWorld(output, false, 1, GL_RGBA32F));
     BlitFrameBuffer(columns.get(), resolved.get());
     uniforms["videoTexture"] = MakeUniformTexture2D(resolved->colorTexture.textureId);
   } else {

@@ -23,9 +23,6 @@ Vector3 Vec(double x, double y, double z) {
   return Vector3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
 
-// fract() as the shader takes it of a float.
-double Fract(float x) { return static_cast<double>(x) - std::floor(static_cast<double>(x)); }
-
 // Where one column's quad is drawn: its placement and half size.
 struct ColumnQuad {
   Matrix4 placement;
@@ -117,7 +114,7 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
       const double widthF = static_cast<float>(column.width), uStart = static_cast<float>(column.uStart);
       const double scaleY = static_cast<float>(column.uvScaleY);
       const TextureWindow read = QuadTextureWindow(
-          widthF * 0.5, uStart, scaleY, -scaleY * 0.5 + 0.05 + Fract(static_cast<float>(column.rollOffset)),
+          widthF * 0.5, uStart, scaleY, -scaleY * 0.5 + 0.05 + ShaderFract(static_cast<float>(column.rollOffset)),
           quad.placement[0] * quad.halfWidth * wo, quad.placement[5] * quad.halfHeight * ho);
       BlurColumn(state, column, ht, prepared.get(), blurA.get(), blurB.get(), read, programs, uniforms);
     } else {

@@ -28,9 +28,6 @@ Matrix4 S(double x, double y, double z) {
   return ScaleMatrix(Vector3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
 }
 
-// fract() as the shader takes it of a float.
-double Fract(float x) { return static_cast<double>(x) - std::floor(static_cast<double>(x)); }
-
 // Products join each new factor on the right, so the rightmost acts first on a vertex.
 template <class... M>
 Matrix4 Product(const Matrix4& first, const M&... rest) {
@@ -174,7 +171,7 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
       const double scaleY = static_cast<float>(state.textHeight);
       const double chars = static_cast<float>(n);
       const TextureWindow read = QuadTextureWindow(
-          1, 0, aspect * scaleY, (scaleY - 1) * (-0.5 / chars) + Fract(static_cast<float>(column.rollOffset)),
+          1, 0, aspect * scaleY, (scaleY - 1) * (-0.5 / chars) + ShaderFract(static_cast<float>(column.rollOffset)),
           quad[0] * 1.0 * ow, quad[5] * quadHalfHeight * oh);
       BlurColumn(state, column, th, atlas.get(), blurA.get(), blurB.get(), read, programs, uniforms);
     } else {
