@@ -1,13 +1,19 @@
 // One 1920 x 1080 frame per mode through the stand-in host, from EffectMain's smart render to the
 // pixels in the output world, at 8 and 32 bits; beside it the floor on the same context: a bare
-// full-frame copy between two float targets and its read-back into a host world.
+// full-frame copy between two float targets and its read-back into a host world. Each frame
+// benchmark also reports its time as a multiple of the 8-bit floor measured in the same process
+// ("floor8_ratio") and the page faults it takes ("faults_per_frame").
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/param_index.h"
 #include "hostsim/host.h"
@@ -57,18 +63,53 @@ const char kGlyphsScene[] = R"({"composition": {"width": 1920, "height": 1080, "
   "parameters": {"Mode": "Glyphs", "Glyphs Total": 62, "Characters/Columns": 6, "Position": [600, 540]},
   "textKeys": [{"frame": 0, "text": "Glyphs"}, {"frame": 60, "text": "Rolled"}]})";
 
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The floor's median in milliseconds on the context that a frame left current on this thread.
+double FloorMilliseconds(int bpc) {
+  glewExperimental = GL_TRUE;
+  if (glewInit() != GLEW_OK) return 0;
+  hostsim::World output(1920, 1080, hostsim::FormatForBitDepth(bpc));
+  FrameBuffer source = CreateFrameBuffer(1920, 1080, false, 1, GL_RGBA32F);
+  FrameBuffer copy = CreateFrameBuffer(1920, 1080, false, 1, GL_RGBA32F);
+  std::vector<double> times;
+  for (int i = 0; i < 15; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    BlitFrameBuffer(source, copy);
+    ReadBackFrameBuffer(copy, bpc, output.get(), 0, 0, GL_COLOR_ATTACHMENT0);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  DestroyFrameBuffer(&source);
+  DestroyFrameBuffer(&copy);
+  std::nth_element(times.begin(), times.begin() + 7, times.end());
+  return times[7];
+}
+
 void RunFrame(benchmark::State& state, const std::string& json, double at) {
   Frame f(json, at);
   const int bpc = static_cast<int>(state.range(0));
   f.Render(bpc);  // the thread's context and programs are made on the first render
+  f.Render(bpc);  // and the allocator has seen a whole frame's memory
+  const double floor8 = FloorMilliseconds(8);
+  double milliseconds = 0;
+  const long faultsBefore = PageFaults();
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     hostsim::FrameResult r = f.Render(bpc);
+    milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (r.renderErr || !r.output || !r.returnMsg.empty()) {
       state.SkipWithError("the frame did not render");
       break;
     }
     benchmark::DoNotOptimize(r.output->data);
   }
+  const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["faults_per_frame"] = static_cast<double>(PageFaults() - faultsBefore) / frames;
+  if (floor8 > 0) state.counters["floor8_ratio"] = milliseconds / frames / floor8;
 }
 
 void BM_FrameNumbersBlurOn(benchmark::State& state) { RunFrame(state, NumbersScene(true), 37); }

@@ -9,6 +9,7 @@
 #include "cli/render_command.h"
 #include "cli/gl_info.h"
 #include "hostsim/host.h"
+#include "hostsim/process_allocator.h"
 #include "hostsim/scene/scene.h"
 
 namespace {
@@ -46,6 +47,7 @@ int RunControls(const std::string& scenePath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hostsim::SetUpProcessAllocator();
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");

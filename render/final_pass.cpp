@@ -6,21 +6,74 @@
 
 #include "host/param_index.h"
 #include "render/draw_records.h"
+#include "render/pass_steps.h"
 #include "render/thread_gl_state.h"
 
-PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer columnTarget) {
+namespace {
+
+// Pixels around the counter that are read back: every pixel a column sample can touch. The
+// resolved and copied area is larger again, so that the bilinear copy never reaches a pixel that
+// was not resolved.
+constexpr std::int32_t kReadMargin = 2;
+constexpr std::int32_t kWorkMargin = 4;
+
+bool WarpsPixels(const RenderState& state) {
+  return state.perspective != 0 || state.featherRadius != 0 || state.viewFeatherMap;
+}
+
+PixelRect ReadArea(const RenderState& state, const PixelRect& counter) {
+  const PixelRect whole{0, 0, state.output->width, state.output->height};
+  if (WarpsPixels(state) || WholeTargetDrawing()) return whole;
+  return IntersectRect(GrowRect(counter, kReadMargin), whole);
+}
+
+// The rows and columns of the host world that GL rows and columns of `area` land in.
+PF_EffectWorld WorldPart(const PF_EffectWorld& world, const PixelRect& area, std::int32_t bitDepth) {
+  PF_EffectWorld part = world;
+  const std::ptrdiff_t bytesPerPixel = bitDepth == 32 ? 16 : 4;
+  part.width = area.x1 - area.x0;
+  part.height = area.y1 - area.y0;
+  if (part.width > 0 && part.height > 0 && world.data)
+    part.data = static_cast<char*>(world.data) +
+                static_cast<std::ptrdiff_t>(area.y0) * world.rowbytes + area.x0 * bytesPerPixel;
+  return part;
+}
+
+PixelRect WorkArea(const RenderState& state, const PixelRect& counter) {
+  const PixelRect whole{0, 0, state.output->width, state.output->height};
+  const PixelRect read = ReadArea(state, counter);
+  if (read.Empty()) return read;
+  return IntersectRect(GrowRect(read, kWorkMargin - kReadMargin), whole);
+}
+
+}  // namespace
+
+FrameBuffer CreateColumnTarget(const RenderState& state, const PixelRect& counter) {
+  const auto samples = static_cast<std::uint32_t>(state.msaaSamples);
+  const PixelRect area = WorkArea(state, counter);
+  // A multisample target is only resolved by a blit, which reads by pixel position.
+  if (samples > 1) return CreateFrameBufferWithin(*state.output, area, false, samples);
+  const ScopedScissor within(area);
+  return CreateFrameBufferForWorld(*state.output, false, samples, GL_RGBA32F);
+}
+
+PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer columnTarget, const PixelRect& counter) {
   const ScopedFrameBuffer columns(columnTarget);
   const ProgramSet& programs = CurrentThreadGLState->programs;
   PF_EffectWorld& output = *state.output;
   const double wo = output.width;
   const double ho = output.height;
   const double ht = state.texture ? state.texture->height : 0;
+  const PixelRect readArea = ReadArea(state, counter);
+  const PixelRect workArea = WorkArea(state, counter);
   UniformMap uniforms;
 
-  const ScopedFrameBuffer outputTarget(CreateFrameBufferForWorld(output, false, 1, GL_RGBA32F));
+  const ScopedFrameBuffer outputTarget(CreateFrameBufferWithin(output, workArea, false, 1));
 
   ScopedFrameBuffer resolved;
   if (state.msaaSamples > 1) {
+    // The copy samples the resolved image by texture coordinates, so it must have the frame's size.
+    const ScopedScissor within(workArea);
     resolved = ScopedFrameBuffer(CreateFrameBufferForWorld(output, false, 1, GL_RGBA32F));
     BlitFrameBuffer(columns.get(), resolved.get());
     uniforms["videoTexture"] = MakeUniformTexture2D(resolved->colorTexture.textureId);
@@ -35,7 +88,7 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
           : static_cast<double>(static_cast<std::int32_t>(std::ceil(ht * 0.1 * state.characterCount)));
 
   ScopedFrameBuffer perspectiveTarget;
-  if (state.perspective != 0 || state.featherRadius != 0 || state.viewFeatherMap) {
+  if (WarpsPixels(state)) {
     ScopedFrameBuffer mapTarget(CreateFrameBufferForWorld(output, true, 1, GL_RGBA32F));
     perspectiveTarget = ScopedFrameBuffer(CreateFrameBufferForWorld(output, true, 1, GL_RGBA32F));
 
@@ -58,10 +111,11 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
     uniforms["videoTexture"] = MakeUniformTexture2D(perspectiveTarget->colorTexture.textureId);
   }
 
-  RunPass(outputTarget.get(), programs[PROGRAM_OUTPUT_COPY], uniforms, false, 0, 0, false);
+  RunPassWithin({workArea}, outputTarget.get(), programs[PROGRAM_OUTPUT_COPY], uniforms);
   resolved = ScopedFrameBuffer();
 
-  ReadBackFrameBuffer(outputTarget.get(), state.bitDepth, &output, 0, 0, GL_COLOR_ATTACHMENT0);
+  PF_EffectWorld part = WorldPart(output, readArea, state.bitDepth);
+  ReadBackFrameBuffer(outputTarget.get(), state.bitDepth, &part, readArea.x0, readArea.y0, GL_COLOR_ATTACHMENT0);
   in_data->utils->premultiply(in_data->effect_ref, false, &output);
   return PF_Err_NONE;
 }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/param_index.h"
+#include "render/draw_area.h"
 #include "render/draw_records.h"
 #include "render/final_pass.h"
 #include "render/gl_targets.h"
@@ -19,6 +21,38 @@ namespace {
 
 Vector3 Vec(double x, double y, double z) {
   return Vector3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
+// Where one column's quad is drawn: its placement and half size.
+struct ColumnQuad {
+  Matrix4 placement;
+  float halfWidth = 0, halfHeight = 0;
+};
+
+// The pen walk of the column loop, done ahead so that the area the counter covers is known
+// before its target is made. A narrow column is drawn with its left edge on the pen, then the
+// pen comes back.
+std::vector<ColumnQuad> PlaceColumns(const RenderState& state, double wt, double ht, double wo, double ho) {
+  const double us = state.uniformScale;
+  Matrix4 placement = MultiplyMatrix(TranslationMatrix(Vec(2 / wo * state.positionX - 1, 2 / ho * state.positionY - 1, 0)),
+                                     ScaleMatrix(Vec(wt / wo * 0.5 * us, ht / ho * us, 0)));
+  const float separator = static_cast<float>(state.separatorWidth);
+  std::vector<ColumnQuad> quads;
+  for (std::int32_t i = 0; i < state.columnCount; ++i) {
+    const Column& column = state.columns[static_cast<std::size_t>(i)];
+    float advance = 2.0f;
+    if (column.kind == COLUMN_DECIMAL_POINT || column.kind == COLUMN_SEPARATOR) {
+      MultiplyAssignMatrix(placement, TranslationMatrix(Vector3{-(1 - separator), 0, 0}));
+      quads.push_back({placement, separator, 0.1f});
+      MultiplyAssignMatrix(placement, TranslationMatrix(Vector3{1 - separator, 0, 0}));
+      advance = 2 * separator;
+    } else {
+      quads.push_back({placement, 1.0f, static_cast<float>(column.uvScaleY)});
+    }
+    MultiplyAssignMatrix(placement, TranslationMatrix(Vector3{advance, 0, 0}));
+    MultiplyAssignMatrix(placement, TranslationMatrix(Vector3{static_cast<float>(state.tracking), 0, 0}));
+  }
+  return quads;
 }
 
 }  // namespace
@@ -53,14 +87,14 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
     return PF_Err_NONE;
   }
 
-  ScopedFrameBuffer columnTarget(
-      CreateFrameBufferForWorld(output, false, static_cast<std::uint32_t>(state.msaaSamples), GL_RGBA32F));
-
   const double wt = texture.width, ht = texture.height;
   const double wo = output.width, ho = output.height;
-  const double us = state.uniformScale;
-  Matrix4 placement = MultiplyMatrix(TranslationMatrix(Vec(2 / wo * state.positionX - 1, 2 / ho * state.positionY - 1, 0)),
-                                     ScaleMatrix(Vec(wt / wo * 0.5 * us, ht / ho * us, 0)));
+  const std::vector<ColumnQuad> quads = PlaceColumns(state, wt, ht, wo, ho);
+  PixelRect counter;
+  for (const ColumnQuad& q : quads)
+    counter = UniteRect(counter, QuadPixels(q.placement, q.halfWidth, q.halfHeight, output.width, output.height));
+
+  ScopedFrameBuffer columnTarget(CreateColumnTarget(state, counter));
 
   ScopedFrameBuffer blurA, blurB;
   if (state.blurSamples > 1) {
@@ -70,12 +104,19 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  const float separator = static_cast<float>(state.separatorWidth);
   for (std::int32_t i = 0; i < state.columnCount; ++i) {
     Column& column = state.columns[static_cast<std::size_t>(i)];
+    const ColumnQuad& quad = quads[static_cast<std::size_t>(i)];
 
     if (state.blurSamples > 1 && column.kind == COLUMN_DIGIT) {
-      BlurColumn(state, column, ht, prepared.get(), blurA.get(), blurB.get(), programs, uniforms);
+      // The column shader reads u = s * widthF / 2 + xOffsetStartF and
+      // v = t * uvScaleY - uvScaleY / 2 + 0.05 + fract(uvOffsetY) for quad coordinates s, t.
+      const double widthF = static_cast<float>(column.width), uStart = static_cast<float>(column.uStart);
+      const double scaleY = static_cast<float>(column.uvScaleY);
+      const TextureWindow read = QuadTextureWindow(
+          widthF * 0.5, uStart, scaleY, -scaleY * 0.5 + 0.05 + ShaderFract(static_cast<float>(column.rollOffset)),
+          quad.placement[0] * quad.halfWidth * wo, quad.placement[5] * quad.halfHeight * ho);
+      BlurColumn(state, column, ht, prepared.get(), blurA.get(), blurB.get(), read, programs, uniforms);
     } else {
       uniforms["videoTexture"] = MakeUniformTexture2D(prepared->colorTexture.textureId);
     }
@@ -85,28 +126,15 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
     uniforms["debug_left"] = MakeUniformFloat(static_cast<float>(state.debugLeftPercent));
     uniforms["uvScaleY"] = MakeUniformFloat(static_cast<float>(column.uvScaleY));
     uniforms["widthF"] = MakeUniformFloat(static_cast<float>(column.width));
-
-    float advance = 2.0f;
-    if (column.kind == COLUMN_DECIMAL_POINT || column.kind == COLUMN_SEPARATOR) {
-      // A narrow column is drawn with its left edge on the pen, then the pen comes back.
-      MultiplyAssignMatrix(placement, TranslationMatrix(Vector3{-(1 - separator), 0, 0}));
-      uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(placement));
-      RunPass(columnTarget.get(), programs[PROGRAM_NUMBER_COLUMN], uniforms, true, separator, 0.1f, false);
-      MultiplyAssignMatrix(placement, TranslationMatrix(Vector3{1 - separator, 0, 0}));
-      advance = 2 * separator;
-    } else {
-      uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(placement));
-      RunPass(columnTarget.get(), programs[PROGRAM_NUMBER_COLUMN], uniforms, true, 1.0f,
-              static_cast<float>(column.uvScaleY), false);
-    }
-    MultiplyAssignMatrix(placement, TranslationMatrix(Vector3{advance, 0, 0}));
-    MultiplyAssignMatrix(placement, TranslationMatrix(Vector3{static_cast<float>(state.tracking), 0, 0}));
+    uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(quad.placement));
+    RunPass(columnTarget.get(), programs[PROGRAM_NUMBER_COLUMN], uniforms, true, quad.halfWidth, quad.halfHeight,
+            false);
   }
 
   blurA = ScopedFrameBuffer();
   blurB = ScopedFrameBuffer();
   prepared = ScopedFrameBuffer();
   glDisable(GL_BLEND);
-  RenderFinalPass(in_data, state, columnTarget.release());
+  RenderFinalPass(in_data, state, columnTarget.release(), counter);
   return PF_Err_NONE;
 }

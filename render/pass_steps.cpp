@@ -21,8 +21,17 @@ ScopedFrameBuffer PrepareTexture(const RenderState& state, const ProgramSet& pro
   return prepared;
 }
 
+void RunPassWithin(const std::vector<PixelRect>& rects, const FrameBuffer& target, std::uint32_t program,
+                   const UniformMap& uniforms) {
+  for (const PixelRect& r : rects) {
+    const ScopedScissor within(r);
+    RunPass(target, program, uniforms, false, 0, 0, false);
+  }
+}
+
 void BlurColumn(RenderState& state, Column& column, double textureHeight, const FrameBuffer& source,
-                const FrameBuffer& blurA, const FrameBuffer& blurB, const ProgramSet& programs, UniformMap& uniforms) {
+                const FrameBuffer& blurA, const FrameBuffer& blurB, const TextureWindow& read,
+                const ProgramSet& programs, UniformMap& uniforms) {
   glDisable(GL_BLEND);
   std::int32_t steps = state.blurSamples;
   if (column.blur < 0.01) {
@@ -31,16 +40,29 @@ void BlurColumn(RenderState& state, Column& column, double textureHeight, const 
   } else {
     state.blurStride = 1.0 / textureHeight * (column.blur / state.blurSamples) * state.uniformScale;
   }
+  const float smoothingStride = static_cast<float>(1.0 / textureHeight);
+  const std::int32_t smoothingSteps =
+      std::clamp(static_cast<std::int32_t>(std::sqrt(column.blur)), 0, state.blurSamples);
+  // Both targets have the source's size and wrap as it does; the smoothing pass reaches
+  // smoothingSteps strides above and below each texel it writes.
+  const std::int32_t w = blurA.colorTexture.width, h = blurA.colorTexture.height;
+  const bool whole = WholeTargetDrawing();
+  const std::vector<PixelRect> lastRead =
+      whole ? std::vector<PixelRect>{WholeTarget(blurA)} : TexelsRead(read, w, h, state.repeatEdge, 0);
+  const std::vector<PixelRect> firstRead =
+      whole || !state.twoPassBlur
+          ? lastRead
+          : TexelsRead(read, w, h, state.repeatEdge, static_cast<double>(smoothingSteps) * smoothingStride * h);
+
   uniforms["videoTexture"] = MakeUniformTexture2D(source.colorTexture.textureId);
   uniforms["stride"] = MakeUniformFloat(static_cast<float>(state.blurStride));
   uniforms["steps"] = MakeUniformInt(steps);
-  RunPass(blurA, programs[PROGRAM_BLUR], uniforms, false, 0, 0, false);
+  RunPassWithin(firstRead, blurA, programs[PROGRAM_BLUR], uniforms);
   uniforms["videoTexture"] = MakeUniformTexture2D(blurA.colorTexture.textureId);
   if (state.twoPassBlur) {
-    uniforms["stride"] = MakeUniformFloat(static_cast<float>(1.0 / textureHeight));
-    uniforms["steps"] =
-        MakeUniformInt(std::clamp(static_cast<std::int32_t>(std::sqrt(column.blur)), 0, state.blurSamples));
-    RunPass(blurB, programs[PROGRAM_BLUR], uniforms, false, 0, 0, false);
+    uniforms["stride"] = MakeUniformFloat(smoothingStride);
+    uniforms["steps"] = MakeUniformInt(smoothingSteps);
+    RunPassWithin(lastRead, blurB, programs[PROGRAM_BLUR], uniforms);
     uniforms["videoTexture"] = MakeUniformTexture2D(blurB.colorTexture.textureId);
   }
   glEnable(GL_BLEND);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "animation/render_state.h"
+#include "render/draw_area.h"
 #include "render/draw_records.h"
 #include "render/gl_targets.h"
 #include "render/program_set.h"
@@ -14,7 +15,13 @@ ScopedFrameBuffer PrepareTexture(const RenderState& state, const ProgramSet& pro
 
 // Blurs source along the strip for one column: a first pass of blurSamples steps into blurA, then
 // (two-pass blur) a short smoothing pass into blurB. A column moving less than the threshold has
-// its blur set to 0 and is copied. Leaves "videoTexture" naming the result; blending is off while
-// it draws and on again after.
+// its blur set to 0 and is copied. Only the texels that the column draw reads through `read` are
+// drawn (with the second pass's reach in blurA). Leaves "videoTexture" naming the result; blending
+// is off while it draws and on again after.
 void BlurColumn(RenderState& state, Column& column, double textureHeight, const FrameBuffer& source,
-                const FrameBuffer& blurA, const FrameBuffer& blurB, const ProgramSet& programs, UniformMap& uniforms);
+                const FrameBuffer& blurA, const FrameBuffer& blurB, const TextureWindow& read,
+                const ProgramSet& programs, UniformMap& uniforms);
+
+// RunPass with the default quad once for each rectangle, drawing only inside it.
+void RunPassWithin(const std::vector<PixelRect>& rects, const FrameBuffer& target, std::uint32_t program,
+                   const UniformMap& uniforms);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/param_index.h"
+#include "render/draw_area.h"
 #include "render/draw_records.h"
 #include "render/final_pass.h"
 #include "render/matrix.h"
@@ -119,9 +121,18 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
     return PF_Err_NONE;
   }
 
-  ScopedFrameBuffer columnTarget(
-      CreateFrameBufferForWorld(output, false, static_cast<std::uint32_t>(state.msaaSamples), GL_RGBA32F));
+  // Every column is the same quad, placed along the pen walk of the column loop.
   Matrix4 placement = Product(T(2 * state.positionX / ow - 1, 2 * state.positionY / oh - 1, 0), S(aw / ow * us, ah / oh * us, 0));
+  const float quadHalfHeight = static_cast<float>(state.textHeight / n);
+  std::vector<Matrix4> placements;
+  PixelRect counter;
+  for (std::int32_t k = 0; k < state.columnCount; ++k) {
+    placements.push_back(placement);
+    counter = UniteRect(counter, QuadPixels(placement, 1.0f, quadHalfHeight, output.width, output.height));
+    MultiplyAssignMatrix(placement, T(2, 0, 0));
+    MultiplyAssignMatrix(placement, T(state.tracking, 0, 0));
+  }
+  ScopedFrameBuffer columnTarget(CreateColumnTarget(state, counter));
   ScopedFrameBuffer blurA, blurB;
   if (state.blurSamples > 1) {
     blurA = ScopedFrameBuffer(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
@@ -152,8 +163,17 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
       glEnable(GL_BLEND);
       RenderAtlasPass(state, prepared.get(), atlas.get(), k);
     }
+    const Matrix4& quad = placements[static_cast<std::size_t>(k)];
     if (state.blurSamples > 1) {
-      BlurColumn(state, column, th, atlas.get(), blurA.get(), blurB.get(), programs, uniforms);
+      // The column shader reads u = s and v = t * aspect * uvScaleY + (uvScaleY - 1) * (-0.5 / numCharsF)
+      // + fract(uvOffsetY) for quad coordinates s, t, aspect being the atlas's width over its height.
+      const double aspect = static_cast<double>(static_cast<float>(atlasW)) / static_cast<float>(atlasH);
+      const double scaleY = static_cast<float>(state.textHeight);
+      const double chars = static_cast<float>(n);
+      const TextureWindow read = QuadTextureWindow(
+          1, 0, aspect * scaleY, (scaleY - 1) * (-0.5 / chars) + ShaderFract(static_cast<float>(column.rollOffset)),
+          quad[0] * 1.0 * ow, quad[5] * quadHalfHeight * oh);
+      BlurColumn(state, column, th, atlas.get(), blurA.get(), blurB.get(), read, programs, uniforms);
     } else {
       uniforms["videoTexture"] = MakeUniformTexture2D(atlas->colorTexture.textureId);
     }
@@ -164,11 +184,8 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
     uniforms["uvScaleY"] = MakeUniformFloat(static_cast<float>(state.textHeight));
     uniforms["numCharsF"] = MakeUniformFloat(static_cast<float>(n));
     uniforms["debug_left"] = MakeUniformFloat(static_cast<float>(state.debugLeftPercent));
-    uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(placement));
-    RunPass(columnTarget.get(), programs[PROGRAM_TEXT_COLUMN], uniforms, true, 1.0f,
-            static_cast<float>(state.textHeight / n), false);
-    MultiplyAssignMatrix(placement, T(2, 0, 0));
-    MultiplyAssignMatrix(placement, T(state.tracking, 0, 0));
+    uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(quad));
+    RunPass(columnTarget.get(), programs[PROGRAM_TEXT_COLUMN], uniforms, true, 1.0f, quadHalfHeight, false);
   }
 
   blurA = ScopedFrameBuffer();
@@ -176,6 +193,6 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
   atlas = ScopedFrameBuffer();
   prepared = ScopedFrameBuffer();
   glDisable(GL_BLEND);
-  RenderFinalPass(in_data, state, columnTarget.release());
+  RenderFinalPass(in_data, state, columnTarget.release(), counter);
   return PF_Err_NONE;
 }

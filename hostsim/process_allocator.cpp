@@ -1,0 +1,17 @@
+#include "hostsim/process_allocator.h"
+
+#include <malloc.h>
+
+namespace hostsim {
+
+void SetUpProcessAllocator() {
+  // Large blocks would otherwise be mapped afresh and unmapped on every free.
+  mallopt(M_MMAP_MAX, 0);
+  // Keep up to this much free memory at the top of a heap between frames.
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  // Grow heaps in large steps and keep a freed thread heap while it is within this of being
+  // used again; pages not touched cost nothing.
+  mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+}
+
+}  // namespace hostsim
