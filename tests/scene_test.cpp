@@ -73,7 +73,7 @@ TEST(Scene, ErrorsNameThePlace) {
     const char* message;
   } cases[] = {
       {R"({"parameters": {)", "bad.json: malformed JSON"},
-      {R"({"paramaters": {}})", "bad.json.paramaters: unknown field"},
+      {R"({"paramaters": {}})", "bad.json: paramaters: unknown field"},
       {R"({"parameters": {"Nope": 1}})", "parameters.\"Nope\": no control of that name"},
       {R"({"parameters": {"Mode": true}})", "parameters.\"Mode\": expected a number, found boolean"},
       {R"({"parameters": {"Mode": "Digits"}})", "\"Digits\" is not one of \"Numbers\", \"Text\", \"Glyphs\""},

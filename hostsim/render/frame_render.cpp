@@ -140,6 +140,14 @@ FrameResult Host::RenderFrame(EffectInstance& instance, const FrameRequest& requ
     return in;
   };
   ParamArray params(instance, time);
+  // Point parameters reach a render in the frame's own pixels, as the host scales them at a
+  // reduced resolution.
+  for (size_t i = 0; i < instance.streams.size(); ++i) {
+    PF_PointDef& point = params[static_cast<int>(i)].u.td;
+    if (params[static_cast<int>(i)].param_type != PF_Param_POINT) continue;
+    point.x_value = static_cast<PF_Fixed>(std::lround(point.x_value * dsx));
+    point.y_value = static_cast<PF_Fixed>(std::lround(point.y_value * dsy));
+  }
   PF_RenderRequest outputRequest{};
   outputRequest.rect = {0, 0, ScaledSize(w, dsx), ScaledSize(h, dsy)};
   outputRequest.channel_mask = 0xF;
