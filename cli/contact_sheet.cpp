@@ -41,17 +41,21 @@ hostsim::World Thumbnail(const PF_EffectWorld& world, int maxWidth, int maxHeigh
 }
 
 ContactSheet::ContactSheet(int frames, int frameWidth, int frameHeight) : frames_(std::max(1, frames)) {
-  // Each cell with its gap gets about an equal share of the budget.
-  const int share = static_cast<int>(std::sqrt(static_cast<double>(kSheetPixelBudget) / frames_)) - kGap;
-  thumbnailBox_ = std::clamp(share, 1, kLargestThumbnail);
-  const int step = ThumbnailStep(frameWidth, frameHeight, thumbnailBox_, thumbnailBox_);
-  cellWidth_ = std::max(1, frameWidth / step);
-  cellHeight_ = std::max(1, frameHeight / step);
+  // The largest thumbnails whose cells, gaps included, fit the budget together.
+  for (thumbnailBox_ = kLargestThumbnail;; --thumbnailBox_) {
+    const int step = ThumbnailStep(frameWidth, frameHeight, thumbnailBox_, thumbnailBox_);
+    cellWidth_ = std::max(1, frameWidth / step);
+    cellHeight_ = std::max(1, frameHeight / step);
+    const long long cells = static_cast<long long>(frames_) * (cellWidth_ + gap_) * (cellHeight_ + gap_);
+    if (cells <= kSheetPixelBudget || thumbnailBox_ == 1) break;
+  }
+  // Past a few hundred thousand frames even one-pixel thumbnails need narrower gaps to fit.
+  if (static_cast<long long>(frames_) * (cellWidth_ + gap_) * (cellHeight_ + gap_) > kSheetPixelBudget) gap_ = 1;
   // About 16:9 overall, and never more columns than frames.
   const double balanced = std::ceil(std::sqrt(frames_ * 16.0 / 9.0 * cellHeight_ / cellWidth_));
   columns_ = static_cast<int>(std::clamp(balanced, 1.0, static_cast<double>(frames_)));
   const int rows = (frames_ + columns_ - 1) / columns_;
-  sheet_ = hostsim::World(columns_ * (cellWidth_ + kGap) + kGap, rows * (cellHeight_ + kGap) + kGap,
+  sheet_ = hostsim::World(columns_ * (cellWidth_ + gap_) + gap_, rows * (cellHeight_ + gap_) + gap_,
                           PF_PixelFormat_ARGB32);
   for (int y = 0; y < sheet_->height; ++y)
     for (int x = 0; x < sheet_->width; ++x) hostsim::WritePixel(*sheet_, PF_PixelFormat_ARGB32, x, y, kGrey);

@@ -16,7 +16,7 @@ class ContactSheet {
  public:
   static constexpr int kGap = 4;
   static constexpr int kLargestThumbnail = 240;
-  static constexpr long long kSheetPixelBudget = 4096LL * 4096;
+  static constexpr long long kSheetPixelBudget = 2048LL * 2048;
 
   ContactSheet(int frames, int frameWidth, int frameHeight);
 
@@ -29,11 +29,12 @@ class ContactSheet {
   int cellWidth() const { return cellWidth_; }
   int cellHeight() const { return cellHeight_; }
   // The top-left pixel of frame `index`'s cell.
-  int CellLeft(int index) const { return kGap + index % columns_ * (cellWidth_ + kGap); }
-  int CellTop(int index) const { return kGap + index / columns_ * (cellHeight_ + kGap); }
+  int CellLeft(int index) const { return gap_ + index % columns_ * (cellWidth_ + gap_); }
+  int CellTop(int index) const { return gap_ + index / columns_ * (cellHeight_ + gap_); }
+  int gap() const { return gap_; }
 
  private:
-  int frames_ = 1, thumbnailBox_ = kLargestThumbnail;
+  int frames_ = 1, thumbnailBox_ = kLargestThumbnail, gap_ = kGap;
   int cellWidth_ = 1, cellHeight_ = 1, columns_ = 1;
   hostsim::World sheet_;
 };

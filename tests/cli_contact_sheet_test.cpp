@@ -53,8 +53,7 @@ TEST(ContactSheet, ColumnsNeverOutnumberTheFrames) {
       SCOPED_TRACE(std::to_string(f.width) + " x " + std::to_string(f.height) + ", " + std::to_string(frames) + " frames");
       const numbrell_cli::ContactSheet sheet(frames, f.width, f.height);
       EXPECT_LE(sheet.columns(), frames);
-      const int gap = numbrell_cli::ContactSheet::kGap;
-      EXPECT_LE(sheet.sheet()->width, frames * (sheet.cellWidth() + gap) + gap);
+      EXPECT_LE(sheet.sheet()->width, frames * (sheet.cellWidth() + sheet.gap()) + sheet.gap());
       EXPECT_LE(sheet.cellWidth(), 240);
       EXPECT_LE(sheet.cellHeight(), 240);
     }
