@@ -106,7 +106,7 @@ int RunRender(const RenderOptions& options) {
   ContactSheet sheet(count, scene.comp->width, scene.comp->height);
   std::mutex mutex;
   std::string failure;  // the first; no frame is written after it
-  int done = 0, written = 0;
+  int written = 0;
   if (terminal) DrawProgress(0, count);
   // Frames go to the host a few at a time, so that nothing held grows with the range.
   const int batch = 4 * threads;
@@ -147,8 +147,7 @@ int RunRender(const RenderOptions& options) {
         return;
       }
       ++written;
-      ++done;
-      if (terminal) DrawProgress(done, count);
+      if (terminal) DrawProgress(written, count);
     });
   }
   const std::string contact = (std::filesystem::path(options.outDir) / "contact.png").string();
@@ -160,7 +159,7 @@ int RunRender(const RenderOptions& options) {
     }
   }
   if (!failure.empty()) {
-    std::cerr << (terminal && done < count ? "\n" : "") << "numbrell: " << failure << "\n";
+    std::cerr << (terminal && written < count ? "\n" : "") << "numbrell: " << failure << "\n";
     std::cerr << "numbrell: " << written << " of " << count << " frames written to " << options.outDir
               << (written == count ? ", no contact sheet" : "") << "\n";
     return 1;
