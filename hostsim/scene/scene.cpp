@@ -103,7 +103,6 @@ std::vector<std::string> PopupItems(const Stream& s) {
   return items;
 }
 
-// One value of a control in the stream's units; out-of-range numbers are clamped with a warning.
 // A number with every digit it holds: whole numbers in plain digits, others in the shortest form
 // that reads back as the same double, so a warning shows what the user wrote.
 std::string ExactNumber(double v) {
@@ -116,6 +115,7 @@ std::string ExactNumber(double v) {
   return std::string(buf, r.ptr);
 }
 
+// One value of a control in the stream's units; out-of-range numbers are clamped with a warning.
 StreamValue ParseValue(const Stream& s, const json& j, const std::string& where, std::vector<std::string>& warnings) {
   auto clamp = [&](double v, double lo, double hi) {
     if (v < lo || v > hi) {
