@@ -58,9 +58,16 @@ int main(int argc, char** argv) {
   CLI::App* render = app.add_subcommand("render", "Render a scene's frames to PNG files and contact.png");
   render->add_option("scene", renderOptions.scene, "Scene file (default: examples/default.json)");
   render->add_option("-o,--out", renderOptions.outDir, "Output folder")->capture_default_str();
-  render->add_option("--frames", renderOptions.frames, "Frames A-B (default: the scene's)");
+  std::string renderFrames;
+  render->add_option("--frames", renderFrames, "Frames A-B within the composition (default: the scene's)");
   render->add_option("--bpc", renderOptions.bpc, "Bits per channel")->check(CLI::IsMember({8, 32}))->capture_default_str();
-  render->add_option("--threads", renderOptions.threads, "Host render threads")->check(CLI::Range(1, 64))->capture_default_str();
+  render
+      ->add_option("--threads", renderOptions.threads,
+                   "Host render threads; more than " + std::to_string(numbrell_cli::kMostUsefulRenderThreads) +
+                       " are cut to " + std::to_string(numbrell_cli::kMostUsefulRenderThreads) +
+                       " with a warning (the effect renders one frame at a time)")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   std::string texturePath;
   int glyphs = 0;
   CLI::App* texture = app.add_subcommand("texture", "Write the character texture grid as a PNG image");
@@ -85,7 +92,10 @@ int main(int argc, char** argv) {
   try {
     if (*about) return RunAbout();
     if (*controls) return RunControls(controlsScene);
-    if (*render) return numbrell_cli::RunRender(renderOptions);
+    if (*render) {
+      if (render->count("--frames")) renderOptions.frames = renderFrames;
+      return numbrell_cli::RunRender(renderOptions);
+    }
     if (*texture) return numbrell_cli::RunTexture(texturePath, glyphs);
     if (*glInfo) return numbrell_cli::RunGLInfo(argv);
   } catch (const std::exception& e) {

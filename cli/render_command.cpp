@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -12,12 +15,11 @@
 #include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/render/layer_render.h"
+#include "hostsim/scene/frame_range.h"
 #include "hostsim/scene/scene.h"
 
 namespace numbrell_cli {
 namespace {
-
-constexpr int kThumbnailWidth = 240;
 
 void DrawProgress(int done, int total) {
   constexpr int kWidth = 40;
@@ -34,12 +36,25 @@ std::string FrameFile(int frame) {
   return name;
 }
 
-}  // namespace
-
-std::string DefaultScenePath() {
-  const std::string built = std::string(NUMBRELL_EXAMPLES_DIR) + "/default.json";
-  return std::filesystem::exists(built) ? built : "examples/default.json";
+// The largest frame side the effect can draw, as its global set-up recorded it for the
+// "Max Texture Size" popup; 0 when set-up found no GL.
+long GLSizeLimit(const hostsim::Host& host) {
+  const std::vector<hostsim::Stream>& params = host.declaredParams();
+  if (params.size() <= static_cast<size_t>(PARAM_MAX_TEXTURE_SIZE)) return 0;
+  return std::strtol(params[static_cast<size_t>(PARAM_MAX_TEXTURE_SIZE)].itemsText.c_str(), nullptr, 10);
 }
+
+// Why the folder cannot take the frames; empty when it can (it is made when missing).
+std::string CannotWriteTo(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return ec.message();
+  if (!std::filesystem::is_directory(dir, ec)) return "not a folder";
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return "";
+}
+
+}  // namespace
 
 int RunRender(const RenderOptions& options) {
   hostsim::Host host;
@@ -53,65 +68,109 @@ int RunRender(const RenderOptions& options) {
   }
   for (const std::string& w : scene.warnings) std::cerr << "numbrell: warning: " << w << "\n";
   int first = scene.firstFrame, last = scene.lastFrame;
-  if (!options.frames.empty()) {
-    char dash = 0, rest = 0;
-    std::istringstream in(options.frames);
-    if (!(in >> first >> dash >> last) || dash != '-' || (in >> rest) || first < 0 || last < first) {
-      std::cerr << "numbrell: --frames: expected a range such as 0-89\n";
+  if (options.frames) {
+    std::string why;
+    const std::optional<hostsim::FrameRange> range = hostsim::ParseFrameRange(*options.frames, scene.compositionLastFrame, &why);
+    if (!range) {
+      std::cerr << "numbrell: --frames: " << why << "\n";
       return 2;
     }
+    first = range->first, last = range->last;
+  }
+  int threads = options.threads;
+  if (threads > kMostUsefulRenderThreads) {
+    std::cerr << "numbrell: warning: --threads " << threads << ": using " << kMostUsefulRenderThreads
+              << " (the effect renders one frame at a time; more threads only cost memory)\n";
+    threads = kMostUsefulRenderThreads;
   }
 
-  std::error_code ec;
-  std::filesystem::create_directories(options.outDir, ec);
-  if (ec) {
-    std::cerr << "numbrell: " << options.outDir << ": " << ec.message() << "\n";
+  // Frames the effect cannot draw would come out blank: refuse them before any work.
+  const long limit = GLSizeLimit(host);
+  if (limit <= 0) {
+    std::cerr << "numbrell: the effect found no OpenGL at set-up, so every frame would be blank; run it with an X "
+                 "display (scripts/with-display build/numbrell render ...)\n";
     return 1;
   }
-  std::vector<hostsim::FrameRequest> requests;
-  for (int f = first; f <= last; ++f) {
-    hostsim::FrameRequest r;
-    r.frame = f;
-    r.bpc = options.bpc;
-    requests.push_back(r);
+  if (scene.comp->width > limit || scene.comp->height > limit) {
+    std::cerr << "numbrell: " << scenePath << ": composition: " << scene.comp->width << " x " << scene.comp->height
+              << " is larger than the effect can draw with this OpenGL (Max Texture Size " << limit << ")\n";
+    return 1;
   }
+  if (const std::string why = CannotWriteTo(options.outDir); !why.empty()) {
+    std::cerr << "numbrell: " << options.outDir << ": cannot write frames there: " << why << "\n";
+    return 1;
+  }
+
+  const int count = last - first + 1;
   const bool terminal = ::isatty(STDERR_FILENO);
+  ContactSheet sheet(count, scene.comp->width, scene.comp->height);
   std::mutex mutex;
-  std::vector<hostsim::World> thumbnails(requests.size());
-  std::vector<std::string> failures;
-  int done = 0;
-  if (terminal) DrawProgress(0, static_cast<int>(requests.size()));
-  host.RenderFrames(*scene.instance, requests, options.threads, [&](size_t i, hostsim::FrameResult& result) {
-    const int frame = first + static_cast<int>(i);
-    std::string failure;
-    if (result.preRenderErr || result.renderErr) {
-      failure = "frame " + std::to_string(frame) + ": the effect returned error " +
-                std::to_string(result.preRenderErr ? result.preRenderErr : result.renderErr);
-    } else if (!result.output) {
-      failure = "frame " + std::to_string(frame) + ": the effect produced no output";
-    } else {
-      try {
-        hostsim::WritePng(*result.output, (std::filesystem::path(options.outDir) / FrameFile(frame)).string());
-        thumbnails[i] = Thumbnail(*result.output, kThumbnailWidth);
-      } catch (const std::exception& e) {
-        failure = e.what();
-      }
+  std::string failure;  // the first; no frame is written after it
+  int written = 0;
+  if (terminal) DrawProgress(0, count);
+  // Frames go to the host a few at a time, so that nothing held grows with the range.
+  const int batch = 4 * threads;
+  for (int start = first; start <= last && failure.empty(); start += batch) {
+    std::vector<hostsim::FrameRequest> requests(static_cast<size_t>(std::min(batch, last - start + 1)));
+    for (size_t i = 0; i < requests.size(); ++i) {
+      requests[i].frame = start + static_cast<int>(i);
+      requests[i].bpc = options.bpc;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!failure.empty()) failures.push_back(failure);
-    if (!result.returnMsg.empty()) std::cerr << (terminal ? "\n" : "") << "numbrell: frame " << frame << ": " << result.returnMsg << "\n";
-    ++done;
-    if (terminal) DrawProgress(done, static_cast<int>(requests.size()));
-  });
-  for (const std::string& f : failures) std::cerr << "numbrell: " << f << "\n";
-  try {
-    hostsim::WritePng(*ContactSheet(thumbnails), (std::filesystem::path(options.outDir) / "contact.png").string());
-  } catch (const std::exception& e) {
-    std::cerr << "numbrell: " << e.what() << "\n";
+    host.RenderFrames(*scene.instance, requests, threads, [&](size_t i, hostsim::FrameResult& result) {
+      const int frame = start + static_cast<int>(i);
+      const std::string at = "frame " + std::to_string(frame) + ": ";
+      std::string problem;
+      if (result.preRenderErr || result.renderErr) {
+        problem = at + "the effect returned error " + std::to_string(result.preRenderErr ? result.preRenderErr : result.renderErr);
+        if (!result.returnMsg.empty()) problem += " (" + result.returnMsg + ")";
+      } else if (!result.returnMsg.empty()) {
+        problem = at + result.returnMsg;  // the effect's own message: it drew nothing
+      } else if (!result.output) {
+        problem = at + "the effect produced no output";
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!failure.empty()) return;
+        if (!problem.empty()) failure = problem;
+      }
+      if (problem.empty()) {
+        try {
+          hostsim::WritePng(*result.output, (std::filesystem::path(options.outDir) / FrameFile(frame)).string());
+          sheet.Place(frame - first, *result.output);
+        } catch (const std::exception& e) {
+          problem = e.what();
+        }
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!problem.empty()) {
+        if (failure.empty()) failure = problem;
+        return;
+      }
+      ++written;
+      if (terminal) DrawProgress(written, count);
+    });
+  }
+  const std::string contact = (std::filesystem::path(options.outDir) / "contact.png").string();
+  if (failure.empty()) {
+    try {
+      hostsim::WritePng(*sheet.sheet(), contact);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  }
+  if (!failure.empty()) {
+    std::cerr << (terminal && written < count ? "\n" : "") << "numbrell: " << failure << "\n";
+    std::cerr << "numbrell: " << written << " of " << count << " frames written to " << options.outDir
+              << (written == count ? ", no contact sheet" : "") << "\n";
     return 1;
   }
-  std::cout << "numbrell: " << requests.size() - failures.size() << " frames written to " << options.outDir << "\n";
-  return failures.empty() ? 0 : 1;
+  std::cout << "numbrell: " << written << " frames written to " << options.outDir << "\n";
+  return 0;
+}
+
+std::string DefaultScenePath() {
+  const std::string built = std::string(NUMBRELL_EXAMPLES_DIR) + "/default.json";
+  return std::filesystem::exists(built) ? built : "examples/default.json";
 }
 
 int RunTexture(const std::string& path, int glyphs) {

@@ -6,10 +6,14 @@
 
 namespace numbrell_cli {
 
+// Smart renders run one at a time inside the effect; more host threads than this only overlap
+// pre-render and file writing further, while each costs a GL context of its own.
+constexpr int kMostUsefulRenderThreads = 4;
+
 struct RenderOptions {
   std::string scene;  // empty: the built-in default
   std::string outDir = "numbrell-out";
-  std::string frames;  // "A-B", empty for the scene's own range
+  std::optional<std::string> frames;  // "A-B"; none for the scene's own range
   int bpc = 8;
   int threads = 2;
 };

@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include <sys/mman.h>
+
 #include "host_fixture.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/render/pixel_ops.h"
@@ -37,6 +39,20 @@ Box Coverage(const World& w, int x0, int y0, int x1, int y1) {
       b.right = std::max(b.right, x + 1), b.bottom = std::max(b.bottom, y + 1);
     }
   return b;
+}
+
+// Where the visible pixels of a world lie, as a centre in pixels.
+struct Centre {
+  double x = 0, y = 0;
+};
+Centre CentreOfCoverage(const World& w) {
+  double sx = 0, sy = 0, sum = 0;
+  for (int y = 0; y < w->height; ++y)
+    for (int x = 0; x < w->width; ++x) {
+      const float a = w.Pixel(x, y).alpha;
+      sx += a * (x + 0.5), sy += a * (y + 0.5), sum += a;
+    }
+  return sum > 0 ? Centre{sx / sum, sy / sum} : Centre{-1, -1};
 }
 
 std::string TempPath(const std::string& name) {
@@ -217,6 +233,61 @@ TEST_F(HostRender, IterateRunsEveryIndexOnceOnSeveralThreadsAndKeepsAnError) {
   host->faults().Fail("AEGP_IterateGeneric", 9, 0, 1);
   EXPECT_EQ(suite->AEGP_IterateGeneric(3, &seen, record), 9);
   host->suites().Release(kAEGPIterateSuite, 1);
+}
+
+TEST_F(HostRender, AHalfResolutionFrameShowsTheCounterWhereTheFullOneDoes) {
+  // Position is in composition pixels; at half resolution the host hands it over halved, so the
+  // counter keeps its place in the picture (and, placed in the right half, stays in the frame).
+  const hostsim::Scene scene = hostsim::LoadSceneText(*host, R"({
+    "composition": {"width": 400, "height": 200, "frameRate": 10, "duration": 1},
+    "texture": "numbrell_texture.png",
+    "parameters": {"Mode": "Numbers", "Number": 7, "Integer Columns": 1, "Decimal Columns": 0,
+                   "Position": [300, 120]}
+  })", "half.json", std::string(NUMBRELL_SOURCE_DIR) + "/examples");
+  hostsim::FrameRequest full, half;
+  half.downsampleX = half.downsampleY = {1, 2};
+  const hostsim::FrameResult a = host->RenderFrame(*scene.instance, full);
+  const hostsim::FrameResult b = host->RenderFrame(*scene.instance, half);
+  ASSERT_EQ(a.renderErr, 0);
+  ASSERT_EQ(b.renderErr, 0);
+  ASSERT_TRUE(a.output && b.output);
+  ASSERT_EQ(b.output->width, 200);
+  const Centre ca = CentreOfCoverage(a.output), cb = CentreOfCoverage(b.output);
+  ASSERT_GT(ca.x, 0) << "the full frame shows the counter";
+  ASSERT_GT(cb.x, 0) << "the half frame shows the counter";
+  EXPECT_NEAR(cb.x, ca.x / 2, 2.0);
+  EXPECT_NEAR(cb.y, ca.y / 2, 2.0);
+}
+
+TEST_F(HostRender, PixelUtilitiesReachRowsPastTwoGigabytes) {
+  // A three-row world whose rows are just over 1 GiB apart: the last row starts past 2^31 bytes.
+  // The rows live in reserved address space, so only the pages touched cost memory.
+  constexpr std::size_t kRowBytes = (std::size_t{1} << 30) + 4096;
+  void* space = mmap(nullptr, 3 * kRowBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(space, MAP_FAILED);
+  for (PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB128}) {
+    SCOPED_TRACE(format);
+    World w(2, 1, format);
+    void* const ownData = w->data;
+    const A_long ownRowBytes = w->rowbytes, ownHeight = w->height;
+    w->data = space;
+    w->rowbytes = static_cast<A_long>(kRowBytes);  // a valid A_long; 2 * rowbytes is not
+    w->height = 3;
+    PF_InData in = host->MakeInData(nullptr, {});
+    const PF_Pixel8 colour{128, 255, 128, 0};
+    EXPECT_EQ(in.utils->fill(nullptr, &colour, nullptr, w.get()), 0);
+    EXPECT_EQ(in.utils->premultiply(nullptr, 1, w.get()), 0);
+    for (int y = 0; y < 3; ++y) {
+      const PF_PixelFloat p = w.Pixel(1, y);
+      EXPECT_NEAR(p.alpha, 128 / 255.f, 1e-6) << "row " << y;
+      EXPECT_NEAR(p.red, 128 / 255.f, 1.f / 255) << "row " << y << " premultiplied";
+      EXPECT_NEAR(p.green, 64 / 255.f, 1.f / 255) << "row " << y << " premultiplied";
+    }
+    w->data = ownData;
+    w->rowbytes = ownRowBytes;
+    w->height = ownHeight;
+  }
+  munmap(space, 3 * kRowBytes);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -108,8 +109,11 @@ inline Difference Compare(const Image& actual, const Image& expected) {
 }
 
 inline std::string Describe(const Rgba& p) {
-  return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", " +
-         std::to_string(p.a) + ")";
+  // One format call: a chain of string + here trips GCC 12's false -Wrestrict at -O2 and above.
+  char text[128];
+  std::snprintf(text, sizeof text, "(%f, %f, %f, %f)", static_cast<double>(p.r), static_cast<double>(p.g),
+                static_cast<double>(p.b), static_cast<double>(p.a));
+  return text;
 }
 
 // The frame matches `expected` within `tolerance` per premultiplied channel; otherwise the frame

@@ -70,10 +70,10 @@ TEST(Scene, CreateBuildsTheGlyphColumnInGlyphsMode) {
 TEST(Scene, ErrorsNameThePlace) {
   struct Case {
     const char* text;
-    const char* message;
+    std::string message;
   } cases[] = {
       {R"({"parameters": {)", "bad.json: malformed JSON"},
-      {R"({"paramaters": {}})", "bad.json.paramaters: unknown field"},
+      {R"({"paramaters": {}})", "bad.json: paramaters: unknown field"},
       {R"({"parameters": {"Nope": 1}})", "parameters.\"Nope\": no control of that name"},
       {R"({"parameters": {"Mode": true}})", "parameters.\"Mode\": expected a number, found boolean"},
       {R"({"parameters": {"Mode": "Digits"}})", "\"Digits\" is not one of \"Numbers\", \"Text\", \"Glyphs\""},
@@ -88,7 +88,16 @@ TEST(Scene, ErrorsNameThePlace) {
       {R"({"textKeys": [{"frame": 0, "text": 5}]})", "textKeys[0].text: expected a string"},
       {R"({"texture": "missing.png"})", "bad.json: texture: "},
       {R"({"texture": 3})", "texture: expected \"create\" or the path"},
-      {R"({"frames": "9-2"})", "frames: expected a frame range"},
+      {R"({"frames": "9-2"})", "frames: \"9-2\" holds no frames"},
+      {R"({"frames": "0-120"})", "frames: \"0-120\" goes past the composition's end: the composition has frames 0-119"},
+      {R"({"frames": "2147483647-2147483648"})", "frames: \"2147483647-2147483648\" goes past the composition's end"},
+      {R"({"frames": " 1 - 1 "})", "frames: \" 1 - 1 \": expected a frame range"},
+      {R"({"frames": "+0-+1"})", "frames: \"+0-+1\": expected a frame range"},
+      {R"({"frames": ""})", "frames: nothing given: expected a frame range"},
+      {R"({"parameters": {"Number": 1e400}})", "bad.json: number overflow parsing '1e400'"},
+      {R"({"texture": "default.json"})", "bad.json: texture: " + kExamples + "/default.json: not a PNG image"},
+      // Cut at the NUL the path would name the example texture, which loads.
+      {R"({"texture": "numbrell_texture.png\u0000.txt"})", "bad.json: texture: the path holds a NUL character"},
       {R"({"composition": {"width": 0}})", "composition.width: expected a whole number"},
       {R"({"composition": {"frameRate": "fast"}})", "composition.frameRate: expected a number, found string"},
   };
@@ -100,7 +109,29 @@ TEST(Scene, ErrorsNameThePlace) {
       ADD_FAILURE() << "no error";
     } catch (const hostsim::SceneError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line: " << e.what();
     }
+  }
+}
+
+TEST(Scene, OutOfRangeWarningsShowEveryDigitOfTheValueGiven) {
+  struct Case {
+    const char* parameters;
+    const char* warning;
+  } cases[] = {
+      // The Number's limits are held in single precision: 1e12 becomes 999999995904.
+      {R"("Number": 1000000000001)", "1000000000001 is outside -999999995904 .. 999999995904; using 999999995904"},
+      {R"("Number": -1234567890123.5)", "-1234567890123.5 is outside -999999995904 .. 999999995904; using -999999995904"},
+      {R"("Background Opacity": 100.000001)", "100.000001 is outside 0 .. 100; using 100"},
+      {R"("Number Multiplier": 0.000123456789)", "0.000123456789 is outside 1 .. 1000000; using 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    hostsim::Host host;
+    const hostsim::Scene s =
+        hostsim::LoadSceneText(host, std::string(R"({"parameters": {)") + c.parameters + "}}", "w.json", "");
+    ASSERT_EQ(s.warnings.size(), 1u);
+    EXPECT_NE(s.warnings[0].find(c.warning), std::string::npos) << s.warnings[0];
   }
 }
 

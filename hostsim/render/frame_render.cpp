@@ -13,16 +13,33 @@
 namespace hostsim {
 namespace {
 
+double Factor(const A_Ratio& r) { return r.den ? static_cast<double>(r.num) / r.den : 1.0; }
+
+// Point parameters reach a render in the frame's own pixels: at a reduced resolution the host
+// scales them by the downsample factors.
+void ScalePointToFrame(PF_ParamDef& def, const FrameRequest& request) {
+  if (def.param_type != PF_Param_POINT) return;
+  def.u.td.x_value = static_cast<PF_Fixed>(std::lround(def.u.td.x_value * Factor(request.downsampleX)));
+  def.u.td.y_value = static_cast<PF_Fixed>(std::lround(def.u.td.y_value * Factor(request.downsampleY)));
+}
+
 // The frame the calling thread is rendering; every callback runs on that thread.
 struct RenderCall {
   EffectInstance* instance = nullptr;
   const FrameRequest* request = nullptr;
   FrameResult* result = nullptr;
   std::map<A_long, World> layerPixels;  // by checkout id, while checked out
+  decltype(PF_InteractCallbacks::checkout_param) hostCheckoutParam = nullptr;
 };
 thread_local RenderCall* tCall = nullptr;
 
-double Factor(const A_Ratio& r) { return r.den ? static_cast<double>(r.num) / r.den : 1.0; }
+PF_Err CheckoutParamForFrame(PF_ProgPtr effect_ref, A_long index, A_long what_time, A_long time_step,
+                             A_u_long time_scale, PF_ParamDef* param) {
+  if (!tCall || !tCall->hostCheckoutParam) return PF_Err_BAD_CALLBACK_PARAM;
+  const PF_Err err = tCall->hostCheckoutParam(effect_ref, index, what_time, time_step, time_scale, param);
+  if (!err && param) ScalePointToFrame(*param, *tCall->request);
+  return err;
+}
 
 // The layer a layer parameter (or, for index 0, the effect's input) shows; null for none.
 const Layer* LayerOfParam(const EffectInstance& instance, A_long index) {
@@ -134,12 +151,15 @@ FrameResult Host::RenderFrame(EffectInstance& instance, const FrameRequest& requ
   const double dsx = Factor(request.downsampleX), dsy = Factor(request.downsampleY);
   auto inData = [&] {
     PF_InData in = MakeInData(&instance, time);
+    call.hostCheckoutParam = in.inter.checkout_param;
+    in.inter.checkout_param = &CheckoutParamForFrame;
     in.downsample_x = request.downsampleX;
     in.downsample_y = request.downsampleY;
     in.extent_hint = {0, 0, ScaledSize(w, dsx), ScaledSize(h, dsy)};
     return in;
   };
   ParamArray params(instance, time);
+  for (size_t i = 0; i < instance.streams.size(); ++i) ScalePointToFrame(params[static_cast<int>(i)], request);
   PF_RenderRequest outputRequest{};
   outputRequest.rect = {0, 0, ScaledSize(w, dsx), ScaledSize(h, dsy)};
   outputRequest.channel_mask = 0xF;

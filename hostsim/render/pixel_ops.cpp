@@ -48,7 +48,7 @@ PF_Err Premultiply(PF_ProgPtr, A_long forward, PF_EffectWorld* world) {
     return {0, 0, 0, 0};
   };
   for (A_long y = 0; y < world->height; ++y) {
-    std::uint8_t* row = static_cast<std::uint8_t*>(world->data) + y * world->rowbytes;
+    std::uint8_t* row = static_cast<std::uint8_t*>(world->data) + static_cast<std::ptrdiff_t>(y) * world->rowbytes;
     if (format == PF_PixelFormat_ARGB32) {
       // Integer arithmetic keeps 8-bit round trips exact where they can be.
       auto* pixels = reinterpret_cast<PF_Pixel8*>(row);

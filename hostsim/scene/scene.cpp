@@ -3,11 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "hostsim/scene/frame_range.h"
 
 namespace hostsim {
 namespace {
@@ -100,14 +103,25 @@ std::vector<std::string> PopupItems(const Stream& s) {
   return items;
 }
 
+// A number with every digit it holds: whole numbers in plain digits, others in the shortest form
+// that reads back as the same double, so a warning shows what the user wrote.
+std::string ExactNumber(double v) {
+  char buf[64];
+  if (v == std::floor(v) && std::fabs(v) < 1e17) {
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+  }
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 // One value of a control in the stream's units; out-of-range numbers are clamped with a warning.
 StreamValue ParseValue(const Stream& s, const json& j, const std::string& where, std::vector<std::string>& warnings) {
   auto clamp = [&](double v, double lo, double hi) {
     if (v < lo || v > hi) {
       const double c = std::clamp(v, lo, hi);
-      std::ostringstream w;
-      w << where << ": " << v << " is outside " << lo << " .. " << hi << "; using " << c;
-      warnings.push_back(w.str());
+      warnings.push_back(where + ": " + ExactNumber(v) + " is outside " + ExactNumber(lo) + " .. " + ExactNumber(hi) +
+                         "; using " + ExactNumber(c));
       return c;
     }
     return v;
@@ -159,11 +173,13 @@ KeyInterpolation Interpolation(const json& k, const std::string& where) {
   Fail(where + ".interpolation", "expected \"linear\", \"hold\" or \"bezier\"");
 }
 
-void CheckKeys(const json& j, const std::string& where, std::initializer_list<const char*> allowed) {
+// `join` puts a field's name after its place: "." inside an object, ": " after the file name.
+void CheckKeys(const json& j, const std::string& where, std::initializer_list<const char*> allowed,
+               const char* join = ".") {
   if (!j.is_object()) Fail(where, "expected an object, found " + TypeName(j));
   for (const auto& [key, value] : j.items())
     if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) == allowed.end())
-      Fail(where + "." + key, "unknown field");
+      Fail(where + join + key, "unknown field");
 }
 
 std::u16string Utf16(const std::string& s, const std::string& where) {
@@ -186,14 +202,20 @@ std::u16string Utf16(const std::string& s, const std::string& where) {
   return out;
 }
 
-void ParseFrames(const std::string& text, int* first, int* last, const std::string& where) {
-  int a = 0, b = 0;
-  char dash = 0, rest = 0;
-  std::istringstream in(text);
-  if (!(in >> a >> dash >> b) || dash != '-' || (in >> rest) || a < 0 || b < a)
-    Fail(where, "expected a frame range such as \"0-89\"");
-  *first = a;
-  *last = b;
+// nlohmann's messages start with "[json.exception.kind.id] ", which tells the user nothing.
+std::string WithoutExceptionId(const std::string& what) {
+  const size_t end = what.find("] ");
+  return what.rfind("[json.exception.", 0) == 0 && end != std::string::npos ? what.substr(end + 2) : what;
+}
+
+// cairo reports a file that is not a PNG as out of memory; the signature tells them apart.
+bool IsPngFile(const std::filesystem::path& file) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return true;  // left to the reader, which names the missing file
+  char head[8] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
 }  // namespace
@@ -218,10 +240,12 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw SceneError(name + ": malformed JSON: " + e.what());
+  } catch (const json::out_of_range& e) {  // a number past the double range, e.g. 1e400
+    throw SceneError(name + ": " + WithoutExceptionId(e.what()));
+  } catch (const json::exception& e) {
+    throw SceneError(name + ": malformed JSON: " + WithoutExceptionId(e.what()));
   }
-  CheckKeys(root, name, {"composition", "texture", "frames", "parameters", "keyframes", "textKeys"});
+  CheckKeys(root, name, {"composition", "texture", "frames", "parameters", "keyframes", "textKeys"}, ": ");
 
   // The composition.
   const std::string compWhere = name + ": composition";
@@ -257,10 +281,15 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
   scene.layer = &layer;
   scene.instance = &instance;
   scene.lastFrame = std::max(0, static_cast<int>(std::ceil(duration * rate)) - 1);
+  scene.compositionLastFrame = scene.lastFrame;
 
   if (root.contains("frames")) {
     if (!root["frames"].is_string()) Fail(name + ": frames", "expected a frame range such as \"0-89\"");
-    ParseFrames(root["frames"].get<std::string>(), &scene.firstFrame, &scene.lastFrame, name + ": frames");
+    std::string why;
+    const std::optional<FrameRange> range = ParseFrameRange(root["frames"].get<std::string>(), scene.lastFrame, &why);
+    if (!range) Fail(name + ": frames", why);
+    scene.firstFrame = range->first;
+    scene.lastFrame = range->last;
   }
 
   // Parameters, then keyframes.
@@ -310,6 +339,8 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
     const std::string where = name + ": texture";
     if (!root["texture"].is_string()) Fail(where, "expected \"create\" or the path of a PNG image");
     const std::string texture = root["texture"].get<std::string>();
+    // The file system would end the path at the NUL and open another file.
+    if (texture.find('\0') != std::string::npos) Fail(where, "the path holds a NUL character (\\u0000)");
     const bool glyphs = static_cast<int>(stream(kModeParam).value.one()) == kModeGlyphs;
     if (texture == "create") {
       // As the user would: select the effect in the open composition, click Create, and let the
@@ -327,6 +358,7 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
     } else {
       std::filesystem::path file(texture);
       if (file.is_relative() && !folder.empty()) file = std::filesystem::path(folder) / file;
+      if (!IsPngFile(file)) Fail(where, file.string() + ": not a PNG image");
       Item* source = nullptr;
       try {
         source = &host.project().AddFootage(file.filename().string(), file.string());

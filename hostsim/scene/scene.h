@@ -22,6 +22,7 @@ struct Scene {
   Layer* layer = nullptr;  // the layer carrying the effect
   EffectInstance* instance = nullptr;
   int firstFrame = 0, lastFrame = 0;  // the scene's own frame range
+  int compositionLastFrame = 0;       // the last frame the composition has
   std::vector<std::string> warnings;  // values clamped to their controls' ranges
 };
 

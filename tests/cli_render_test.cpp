@@ -1,0 +1,191 @@
+// `numbrell render` under hostile input: frame ranges, frames the effect cannot draw, a missing
+// GL, folders and files that cannot be written, and thread counts.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "hostsim/world.h"
+#include "numbrell_command.h"
+#include "scoped_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, removed at the end.
+class RenderCommandRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() / ("numbrell_" + std::to_string(::getpid()) + "_" + test->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Scene(const std::string& name, const std::string& json) const {
+    const fs::path path = dir / name;
+    std::ofstream(path) << json;
+    return path.string();
+  }
+
+  // A tiny composition of four frames (0-3), without a texture: every frame shows the effect's warning.
+  std::string TinyScene() const {
+    return Scene("tiny.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4, "duration": 1}})");
+  }
+
+  fs::path dir;
+};
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// The largest frame side the effect reports for this GL.
+int MaxTextureSize() {
+  const std::string out = RunNumbrell("gl-info").output;
+  const std::string key = "Max Texture Size: ";
+  const size_t at = out.find(key);
+  return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + key.size());
+}
+
+TEST_F(RenderCommandRun, ARangeOutsideTheCompositionIsOneErrorBeforeAnyFrame) {
+  struct Case {
+    const char* frames;
+    const char* says;
+  } cases[] = {
+      {"''", "nothing given: expected a frame range"},
+      {"' 1 - 1 '", "\" 1 - 1 \": expected a frame range"},
+      {"+0-+1", "\"+0-+1\": expected a frame range"},
+      {"1-", "\"1-\": expected a frame range"},
+      {"-1", "\"-1\": expected a frame range"},
+      {"0x1-2", "\"0x1-2\": expected a frame range"},
+      {"3-2", "\"3-2\" holds no frames"},
+      {"0-4", "\"0-4\" goes past the composition's end: the composition has frames 0-3"},
+      {"4-4", "goes past the composition's end"},
+      {"0-999999999", "goes past the composition's end"},
+      {"2147483647-2147483647", "goes past the composition's end"},
+      {"2147483648-2147483648", "goes past the composition's end"},
+      {"99999999999999999999999-99999999999999999999999", "goes past the composition's end"},
+  };
+  const std::string scene = TinyScene();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    const fs::path out = dir / "out";
+    const CommandResult run =
+        RunNumbrell("render " + scene + " --frames " + c.frames + " -o " + out.string(), "2>&1 >/dev/null");
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.output.rfind("numbrell: --frames: ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(Lines(run.output), 1) << run.output;
+    EXPECT_FALSE(fs::exists(out)) << "nothing written";
+  }
+}
+
+TEST_F(RenderCommandRun, TheCompositionsFirstAndLastFramesRender) {
+  const fs::path out = dir / "out";
+  const CommandResult run = RunNumbrell("render " + TinyScene() + " --frames 0-3 -o " + out.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* name : {"frame_0000.png", "frame_0003.png", "contact.png"}) EXPECT_TRUE(fs::exists(out / name)) << name;
+}
+
+TEST_F(RenderCommandRun, FramesLargerThanTheEffectCanDrawAreRefusedBeforeAnyWork) {
+  const int limit = MaxTextureSize();
+  ASSERT_GT(limit, 0);
+  struct Case {
+    int width, height;
+  } cases[] = {{limit + 16, 64}, {64, limit + 1}, {30000, 30000}};
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    const std::string scene = Scene("big.json", R"({"composition": {"width": )" + std::to_string(c.width) +
+                                                    R"(, "height": )" + std::to_string(c.height) +
+                                                    R"(, "frameRate": 1, "duration": 1}})");
+    const fs::path out = dir / "out";
+    const CommandResult run = RunNumbrell("render " + scene + " -o " + out.string(), "2>&1 >/dev/null");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("big.json: composition: " + size), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Max Texture Size " + std::to_string(limit)), std::string::npos) << run.output;
+    EXPECT_EQ(Lines(run.output), 1) << run.output;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(RenderCommandRun, WithoutGLItSaysSoInsteadOfWritingBlankFrames) {
+  const fs::path out = dir / "out";
+  const ScopedEnv noDisplay("DISPLAY", nullptr);
+  const CommandResult run = RunNumbrell("render " + TinyScene() + " -o " + out.string(), "2>&1 >/dev/null");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("the effect found no OpenGL"), std::string::npos) << run.output;
+  EXPECT_EQ(Lines(run.output), 1) << run.output;
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(RenderCommandRun, AFrameTheEffectCouldNotDrawIsAFailure) {
+  // A texture one pixel wider than the GL allows: the effect leaves the frame cleared and says so
+  // in its message, as it must in a host.
+  const int limit = MaxTextureSize();
+  ASSERT_GT(limit, 0);
+  hostsim::World wide(limit + 1, 2, PF_PixelFormat_ARGB32);
+  hostsim::WritePng(*wide, (dir / "wide.png").string());
+  const std::string scene = Scene("wide.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4,
+      "duration": 1}, "texture": "wide.png", "parameters": {"Mode": "Text"}, "textKeys": [{"frame": 0, "text": "A"}]})");
+  const fs::path out = dir / "out";
+  const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out.string(), "2>&1 >/dev/null");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("frame 0: Numbrell error creating texture of size " + std::to_string(limit + 1) +
+                            "x2. Limit is " + std::to_string(limit)),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("0 of 1 frames written"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(out / "frame_0000.png")) << "no blank frame";
+  EXPECT_FALSE(fs::exists(out / "contact.png"));
+}
+
+TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
+  struct Case {
+    const char* blocked;   // made a folder, so that no file of that name can be written
+    const char* out;       // the -o folder, under the test's folder
+    const char* names;     // the file the error names
+    const char* written;   // the count line
+  } cases[] = {
+      {"out/frame_0001.png", "out", "frame_0001.png", "1 of 3 frames written"},
+      {"out/contact.png", "out", "contact.png", "3 of 3 frames written"},
+      {"", "tiny.json/out", "tiny.json/out: cannot write frames there", nullptr},
+  };
+  const std::string scene = TinyScene();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names);
+    fs::remove_all(dir / "out");
+    if (*c.blocked) fs::create_directories(dir / c.blocked);
+    const CommandResult run = RunNumbrell(
+        "render " + scene + " --frames 0-2 --threads 1 -o " + (dir / c.out).string(), "2>&1 >/dev/null");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(c.names), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("terminate"), std::string::npos) << run.output;
+    if (c.written) {
+      EXPECT_NE(run.output.find(c.written), std::string::npos) << run.output;
+      EXPECT_EQ(Lines(run.output), 2) << "the error and the count: " << run.output;
+    } else {
+      EXPECT_EQ(Lines(run.output), 1) << run.output;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "out" / "frame_0002.png")) << "nothing written after the failure";
+}
+
+TEST_F(RenderCommandRun, ThreadCountsBeyondWhatHelpsAreCutWithAWarning) {
+  const fs::path out = dir / "out";
+  const CommandResult run = RunNumbrell("render " + TinyScene() + " --frames 0-1 --threads 64 -o " + out.string(), "2>&1 >/dev/null");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("warning: --threads 64: using 4"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(out / "frame_0001.png"));
+
+  const CommandResult zero = RunNumbrell("render --threads 0", "2>&1 >/dev/null");
+  EXPECT_NE(zero.status, 0);
+  const CommandResult help = RunNumbrell("render --help");
+  EXPECT_NE(help.output.find("more than 4 are cut to 4"), std::string::npos) << help.output;
+}
+
+}  // namespace
