@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "gl_fixture.h"
 
@@ -198,6 +200,46 @@ TEST_F(GLTargets, AnIncompleteFrameBufferIsReportedAndGivesZero) {
   GLint bound = -1;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   EXPECT_EQ(bound, 0);
+}
+
+// Frame buffer 0 is the hidden window's: what a target that could not be made must not stand for.
+TEST_F(GLTargets, ATargetThatWasNotMadeTakesNoDrawAndReadsBackNothing) {
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  struct Case {
+    const char* name;
+    int width;  // 0: no target at all
+  } cases[] = {{"an empty record", 0}, {"one pixel wider than the limit", limit + 1}};
+  const FrameBuffer& white = Texture(2, 2, std::vector<float>(16, 1.0f));
+  UniformMap uniforms;
+  uniforms["videoTexture"] = MakeUniformTexture2D(white.colorTexture.textureId);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    testing::internal::CaptureStdout();
+    FrameBuffer fb = c.width ? CreateFrameBuffer(c.width, 4, false, 0, GL_RGBA32F) : FrameBuffer{};
+    const std::string said = testing::internal::GetCapturedStdout();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_EQ(fb.frameBufferId, 0u);
+    EXPECT_EQ(said.rfind(c.width ? "Framebuffer Error - " : "", 0), 0u) << said;
+
+    RunPass(fb, programs[PROGRAM_OUTPUT_COPY], uniforms, false, 0, 0, false);
+    float window[4] = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, window);
+    EXPECT_NEAR(window[0], 0.25f, 1.0f / 255) << "the draw went to the hidden window";
+    EXPECT_NEAR(window[2], 0.75f, 1.0f / 255) << "the draw went to the hidden window";
+
+    HostImage host(4, 4, 8, 0);
+    for (unsigned char& b : host.bytes) b = 0x55;
+    ReadBackFrameBuffer(fb, 8, &host.world, 0, 0, GL_COLOR_ATTACHMENT0);
+    for (unsigned char b : host.bytes) ASSERT_EQ(b, 0x55) << "the hidden window's pixels reached the host";
+    DestroyFrameBuffer(&fb);
+    ExpectNoGLError("using a target that was not made");
+  }
 }
 
 TEST_F(GLTargets, IntegerTexturesAreAnnounced) {
