@@ -202,6 +202,54 @@ TEST_F(GLTargets, AnIncompleteFrameBufferIsReportedAndGivesZero) {
   EXPECT_EQ(bound, 0);
 }
 
+// Clearing makes all four channels writable and clears to transparent black, whatever mask and
+// clear colour the context had; a new target is cleared the same way.
+TEST_F(GLTargets, ClearingEmptiesATargetWhateverTheMaskAndClearColour) {
+  auto fillOpaque = [](const FrameBuffer& fb) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.frameBufferId);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  };
+  struct Case {
+    const char* name;
+    bool reuse;  // clear a drawn target; otherwise make a new one where drawn ones were
+  } cases[] = {{"ClearFrameBuffer on a drawn target", true}, {"CreateFrameBuffer after drawn targets went", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameBuffer fb;
+    if (c.reuse) {
+      fb = Target(8, 4);
+      fillOpaque(fb);
+    } else {
+      for (int i = 0; i < 4; ++i) {  // memory the driver may hand out again
+        FrameBuffer drawn = CreateFrameBuffer(8, 4, false, 0, GL_RGBA32F);
+        fillOpaque(drawn);
+        DestroyFrameBuffer(&drawn);
+      }
+    }
+    glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    if (c.reuse)
+      ClearFrameBuffer(fb);
+    else
+      fb = Target(8, 4);
+    GLboolean mask[4] = {};
+    GLfloat colour[4] = {-1, -1, -1, -1};
+    GLint bound = -1;
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(mask[i]) << "channel " << i;
+      EXPECT_EQ(colour[i], 0.0f) << "channel " << i;
+    }
+    EXPECT_EQ(bound, 0);
+    for (float v : Pixels(fb)) ASSERT_EQ(v, 0.0f);
+    ExpectNoGLError("clearing");
+  }
+}
+
 // Frame buffer 0 is the hidden window's: what a target that could not be made must not stand for.
 TEST_F(GLTargets, ATargetThatWasNotMadeTakesNoDrawAndReadsBackNothing) {
   GLint limit = 0;
