@@ -7,3 +7,5 @@ const std::string TextTextureScript = TextTextureScriptSource();
 const std::string GlyphTextureScript = GlyphTextureScriptSource();
 
 std::recursive_mutex RenderMutex;
+
+ThreadGLStateExit ThreadGLStateExitHook;

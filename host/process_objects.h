@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "render/thread_gl_state.h"
+
 extern const std::string ScaleTextureScript;
 extern const std::string TextTextureScript;
 extern const std::string GlyphTextureScript;
@@ -13,6 +15,8 @@ extern const std::string GlyphTextureScript;
 // that re-enters the effect on the same thread does not block itself.
 extern std::recursive_mutex RenderMutex;
 
-// ThreadGLStateMutex and the thread-local CurrentThreadGLState live with the per-thread GL state
-// (render/thread_gl_state.h): the mutex comes into being on the first render that asks for it and
-// goes away before RenderMutex; each thread's state is destroyed when that thread ends.
+// Has every thread's GL state destroyed when that thread ends, and the unloading thread's at
+// unload. ThreadGLStateMutex and the thread-local CurrentThreadGLState live with the per-thread
+// GL state (render/thread_gl_state.h): the mutex comes into being on the first render that asks
+// for it and goes away before RenderMutex.
+extern ThreadGLStateExit ThreadGLStateExitHook;

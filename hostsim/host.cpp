@@ -16,6 +16,7 @@
 #include "hostsim/thread_pool.h"
 #include "hostsim/scripting/script_engine.h"
 #include "hostsim/suites/register.h"
+#include "hostsim/system_gl.h"
 
 namespace hostsim {
 namespace {
@@ -186,6 +187,7 @@ void Host::Load() {
   if (info->kind != FourCharCode("eFKT")) throw std::runtime_error(options_.effectPath + ": not an effect");
   pipl_ = *info;
 
+  KeepSystemGLLoaded();
   library_ = dlopen(options_.effectPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library_) throw std::runtime_error(std::string("cannot load the effect: ") + dlerror());
   main_ = reinterpret_cast<PF_EffectMainFunc>(dlsym(library_, pipl_.entryPoint.c_str()));

@@ -274,6 +274,8 @@ void DrawPod(const Viewport& viewport, const Pod& pod, std::uint32_t vertexArray
 
 void RunPass(const FrameBuffer& target, std::uint32_t program, const UniformMap& uniforms, bool sizedQuad,
              float halfWidth, float halfHeight, bool textureBarrier) {
+  // Frame buffer 0 is the hidden window's: a target that could not be made takes no draw.
+  if (target.frameBufferId == 0) return;
   const float hw = halfWidth, hh = halfHeight;
   const float sizedQuadPositions[16] = {-hw, -hh, 0, 1, hw, -hh, 0, 1, -hw, hh, 0, 1, hw, hh, 0, 1};
   Pod pod = CreatePod(program, uniforms, sizedQuad ? sizedQuadPositions : kDefaultQuad, kQuadTexCoords);

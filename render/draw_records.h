@@ -84,5 +84,6 @@ void DrawPod(const Viewport& viewport, const Pod& pod, std::uint32_t vertexArray
              std::uint32_t program);
 
 // Draws the default quad (the whole target) or, with sizedQuad, one of half size hw x hh.
+// A target without a frame buffer takes nothing.
 void RunPass(const FrameBuffer& target, std::uint32_t program, const UniformMap& uniforms, bool sizedQuad,
              float halfWidth, float halfHeight, bool textureBarrier);

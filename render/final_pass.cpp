@@ -80,6 +80,9 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
   } else {
     uniforms["videoTexture"] = MakeUniformTexture2D(columns->colorTexture.textureId);
   }
+  // A target that could not be made samples as opaque black: the frame stays as it was instead.
+  if (!FrameBuffersMade({columns.get()}) || (state.msaaSamples > 1 && !FrameBuffersMade({resolved.get()})))
+    return PF_Err_NONE;
 
   // Height of the whole character strip in texture pixels; Glyphs take the Text formula.
   const double geoHeight =
@@ -91,6 +94,7 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
   if (WarpsPixels(state)) {
     ScopedFrameBuffer mapTarget(CreateFrameBufferForWorld(output, true, 1, GL_RGBA32F));
     perspectiveTarget = ScopedFrameBuffer(CreateFrameBufferForWorld(output, true, 1, GL_RGBA32F));
+    if (!FrameBuffersMade({mapTarget.get(), perspectiveTarget.get()})) return PF_Err_NONE;
 
     uniforms["xcoord"] = MakeUniformFloat(static_cast<float>(state.positionX / (wo * 0.5)));
     uniforms["ycoord"] = MakeUniformFloat(static_cast<float>(state.positionY / (ho * 0.5)));

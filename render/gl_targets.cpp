@@ -118,6 +118,12 @@ FrameBuffer CreateFrameBufferForWorld(const PF_EffectWorld& world, bool repeatT,
   return CreateFrameBuffer(world.width, world.height, repeatT, samples, internalFormat);
 }
 
+bool FrameBuffersMade(std::initializer_list<std::reference_wrapper<const FrameBuffer>> targets) {
+  for (const FrameBuffer& fb : targets)
+    if (fb.frameBufferId == 0) return false;
+  return true;
+}
+
 void DestroyFrameBuffer(FrameBuffer* fb) {
   if (!fb) return;
   // A target whose check failed still owns its texture.
@@ -164,7 +170,7 @@ void UploadWorldTexture(std::uint32_t textureId, std::int32_t bitDepth, const PF
 void ReadBackFrameBuffer(const FrameBuffer& fb, std::int32_t bitDepth, PF_EffectWorld* world, std::int32_t x,
                          std::int32_t y, GLEnum readBuffer) {
   glFinish();
-  if (!world || world->width < 1 || world->height < 1) return;
+  if (fb.frameBufferId == 0 || !world || world->width < 1 || world->height < 1) return;
   const int bytesPerPixel = BytesPerPixel(bitDepth);
   if (!HasAddressableRows(*world, bytesPerPixel)) return;
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);

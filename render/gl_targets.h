@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include "sdk/pf_effect.h"
 
@@ -36,6 +38,10 @@ FrameBuffer CreateFrameBuffer(std::int32_t width, std::int32_t height, bool repe
                               GLEnum internalFormat);
 FrameBuffer CreateFrameBufferForWorld(const PF_EffectWorld& world, bool repeatT, std::uint32_t samples,
                                       GLEnum internalFormat);
+// Whether every target given was made. One that could not be (out of memory, past the size
+// limit) has no frame buffer and a texture without storage, which samples as opaque black: a pass
+// must not let what it draws from such a target reach the host's frame.
+bool FrameBuffersMade(std::initializer_list<std::reference_wrapper<const FrameBuffer>> targets);
 // Deletes the texture and the frame buffer and zeroes their names; safe on null or twice.
 void DestroyFrameBuffer(FrameBuffer* fb);
 // Copies the destination's rectangle from src to dst (resolving a multisample source).
@@ -43,7 +49,8 @@ void BlitFrameBuffer(const FrameBuffer& src, const FrameBuffer& dst);
 void ClearFrameBuffer(const FrameBuffer& fb);
 // Copies the host rows in place (through the unpack row length) into a single-sample texture.
 void UploadWorldTexture(std::uint32_t textureId, std::int32_t bitDepth, const PF_EffectWorld& world);
-// Reads the target back into the host rows in place; nothing for an absent or empty world.
+// Reads the target back into the host rows in place; nothing for an absent or empty world, or a
+// target without a frame buffer (GL would read the hidden window's pixels instead).
 void ReadBackFrameBuffer(const FrameBuffer& fb, std::int32_t bitDepth, PF_EffectWorld* world, std::int32_t x,
                          std::int32_t y, GLEnum readBuffer);
 

@@ -101,6 +101,10 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
     blurA = ScopedFrameBuffer(CreateFrameBufferForWorld(texture, state.repeatEdge, 1, GL_RGBA32F));
     blurB = ScopedFrameBuffer(CreateFrameBufferForWorld(texture, state.repeatEdge, 1, GL_RGBA32F));
   }
+  // A target that could not be made would show as black in the frame; it stays cleared instead.
+  if (!FrameBuffersMade({prepared.get()}) ||
+      (state.blurSamples > 1 && !FrameBuffersMade({blurA.get(), blurB.get()})))
+    return PF_Err_NONE;
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -101,10 +101,17 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
     WriteSizeLimitMessage(out_data, atlasW, atlasH, limit);
     return PF_Err_NONE;
   }
+  // Every target from here on but the atlas has the output's size, as in the Numbers pass.
+  if (output.width > limit || output.height > limit) {
+    WriteSizeLimitMessage(out_data, output.width, output.height, limit);
+    return PF_Err_NONE;
+  }
   const double aw = static_cast<double>(atlasW), ah = static_cast<double>(atlasH);
 
   ScopedFrameBuffer atlas(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
                                             state.repeatEdge, 1, GL_RGBA32F));
+  // A target that could not be made would show as black in the frame; it stays cleared instead.
+  if (!FrameBuffersMade({prepared.get(), atlas.get()})) return PF_Err_NONE;
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   RenderAtlasPass(state, prepared.get(), atlas.get(), 0);
@@ -139,6 +146,11 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
                                                 state.repeatEdge, 1, GL_RGBA32F));
     blurB = ScopedFrameBuffer(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
                                                 state.repeatEdge, 1, GL_RGBA32F));
+  }
+
+  if (state.blurSamples > 1 && !FrameBuffersMade({blurA.get(), blurB.get()})) {
+    glDisable(GL_BLEND);
+    return PF_Err_NONE;
   }
 
   state.widthRatio = tw / ow;

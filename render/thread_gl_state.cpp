@@ -3,23 +3,28 @@
 #include <new>
 
 #include "host/global_data.h"
+#include "host/process_objects.h"
 #include "render/platform/gl_context.h"
 
 thread_local ThreadGLState* CurrentThreadGLState = nullptr;
 
 namespace {
 
-// Its destructor runs DestroyThreadGLState when the thread ends; armed when the thread gets a state.
-struct ThreadExitHook {
-  ~ThreadExitHook() { DestroyThreadGLState(); }
-};
-
-void ArmThreadExitHook() {
-  thread_local ThreadExitHook hook;
-  (void)hook;
-}
+void DestroyAtThreadExit(void*) { DestroyThreadGLState(); }
 
 }  // namespace
+
+ThreadGLStateExit::ThreadGLStateExit() : made_(pthread_key_create(&key_, &DestroyAtThreadExit) == 0) {}
+
+ThreadGLStateExit::~ThreadGLStateExit() {
+  DestroyThreadGLState();
+  if (made_) pthread_key_delete(key_);
+  made_ = false;
+}
+
+void ThreadGLStateExit::Arm(ThreadGLState* state) const {
+  if (made_) pthread_setspecific(key_, state);
+}
 
 std::mutex& ThreadGLStateMutex() {
   static std::mutex mutex;  // C++ makes this first construction safe across threads
@@ -38,8 +43,8 @@ void EnsureThreadGLState(PF_InData* in_data) {
   // Out of memory the thread simply stays without a state, and the next render tries again.
   auto* state = new (std::nothrow) ThreadGLState;
   if (!state) return;
-  ArmThreadExitHook();
   CurrentThreadGLState = state;
+  ThreadGLStateExitHook.Arm(state);
   CurrentThreadGLState->contextRecord = CreateGLContext(nullptr, nullptr);
   if (CurrentThreadGLState->contextRecord) BuildProgramSet(&CurrentThreadGLState->programs);
 }

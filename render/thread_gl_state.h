@@ -2,6 +2,8 @@
 // thread's first render (only while the global context exists) and destroyed at the thread's exit.
 #pragma once
 
+#include <pthread.h>
+
 #include <mutex>
 
 #include "render/program_set.h"
@@ -15,6 +17,7 @@ struct ThreadGLState {
 };
 
 // The calling thread's state; null until EnsureThreadGLState gives it one, then never replaced.
+// Trivially destructible on purpose: see ThreadGLStateExit.
 extern thread_local ThreadGLState* CurrentThreadGLState;
 
 // Guards the creation of thread states; made on first use, destroyed at library unload.
@@ -28,5 +31,27 @@ void EnsureThreadGLState(PF_InData* in_data);
 // returns PF_Err_INTERNAL_STRUCT_DAMAGED at once.
 ThreadGLState* UsableThreadGLState();
 
-// Deletes the thread's programs and context; runs at the exit of every thread that got a state.
+// Deletes the calling thread's programs and context. Runs at the exit of every thread that got a
+// state, and at unload on the thread that unloads the library.
 void DestroyThreadGLState();
+
+// Runs DestroyThreadGLState at thread exit through a pthread key, not a thread_local destructor:
+// glibc keeps a library mapped for as long as any thread holding such a destructor lives, so the
+// host's unload would not unload and the next load would find the old threads' contexts. The one
+// instance lives among the process-wide objects (host/process_objects.h). Its destructor, at
+// unload, destroys the unloading thread's state and deletes the key, so that no later thread
+// exit calls into the unloaded library; a thread still alive then keeps its context.
+class ThreadGLStateExit {
+ public:
+  ThreadGLStateExit();
+  ~ThreadGLStateExit();
+  ThreadGLStateExit(const ThreadGLStateExit&) = delete;
+  ThreadGLStateExit& operator=(const ThreadGLStateExit&) = delete;
+
+  // Has the calling thread's exit destroy its state.
+  void Arm(ThreadGLState* state) const;
+
+ private:
+  pthread_key_t key_{};
+  bool made_ = false;
+};

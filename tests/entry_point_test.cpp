@@ -1,12 +1,16 @@
+#include <elf.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "failing_allocations.h"
 #include "host/about.h"
 #include "host/global_data.h"
 #include "host_fixture.h"
+#include "hostsim/pipl.h"
 #include "sdk/pf_suites.h"
 
 namespace {
@@ -52,10 +56,30 @@ TEST_F(EntryPoint, MissingBasicSuiteReturns516) {
   EXPECT_EQ(host->entry()(PF_Cmd_ABOUT, &in, &out, nullptr, nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
 }
 
+// The names the library defines for others to call: defined, global or weak, not hidden.
+std::vector<std::string> DynamicExports(const std::string& path) {
+  std::string error;
+  const std::vector<std::uint8_t> symbols = hostsim::ReadElfSection(path, ".dynsym", &error);
+  const std::vector<std::uint8_t> names = hostsim::ReadElfSection(path, ".dynstr", &error);
+  EXPECT_FALSE(symbols.empty()) << error;
+  std::vector<std::string> exported;
+  for (size_t at = 0; at + sizeof(Elf64_Sym) <= symbols.size(); at += sizeof(Elf64_Sym)) {
+    Elf64_Sym sym;
+    std::memcpy(&sym, symbols.data() + at, sizeof sym);
+    const int binding = ELF64_ST_BIND(sym.st_info);
+    if (sym.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE) ||
+        ELF64_ST_VISIBILITY(sym.st_other) != STV_DEFAULT || sym.st_name >= names.size())
+      continue;
+    exported.emplace_back(reinterpret_cast<const char*>(names.data() + sym.st_name));
+  }
+  return exported;
+}
+
 TEST_F(EntryPoint, OnlyEffectMainIsExported) {
-  // The loader resolved the entry point the property list names.
-  EXPECT_NE(host->entry(), nullptr);
+  EXPECT_EQ(DynamicExports(NUMBRELL_EFFECT_PATH), std::vector<std::string>{"EffectMain"});
+  // And it is the entry point the property list names.
   EXPECT_EQ(host->pipl().entryPoint, "EffectMain");
+  EXPECT_NE(host->entry(), nullptr);
 }
 
 // The host is C: nothing may unwind into it. Memory that runs out anywhere in a command (the

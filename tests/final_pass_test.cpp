@@ -9,7 +9,10 @@
 #include <utility>
 
 #include "drawn_columns.h"
+#include "gl_fixture.h"
 #include "pass_image.h"
+#include "render/final_pass.h"
+#include "render/thread_gl_state.h"
 
 namespace {
 
@@ -173,6 +176,76 @@ TEST_F(FinalPass, PerspectiveAndFeatherReshapeTheColumnsAboutTheCounterRow) {
     const hostsim::FrameResult r = Render(0, 32);
     EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, c.name));
   }
+}
+
+// The final pass handed a column target: one drawn opaque, or one that could not be made. The
+// thread's state is the fixture's context and programs, as the mode passes leave it.
+class FinalPassTarget : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    state_.contextRecord = context_;
+    state_.programs = programs;
+    previous_ = CurrentThreadGLState;
+    CurrentThreadGLState = &state_;
+  }
+  void TearDown() override {
+    CurrentThreadGLState = previous_;
+    GLTest::TearDown();
+  }
+
+  ThreadGLState state_;
+  ThreadGLState* previous_ = nullptr;
+};
+
+TEST_F(FinalPassTarget, AColumnTargetThatWasNotMadeLeavesTheFrameClear) {
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  hostsim::Host host;  // its premultiply
+  struct Case {
+    const char* name;
+    int columnWidth;
+    int msaaSamples;
+    bool drawn;
+  } cases[] = {
+      {"a made single-sample target", 8, 1, true},
+      {"a made four-sample target", 8, 4, true},
+      // Its texture has no storage and samples as opaque black.
+      {"a single-sample target past the size limit", limit + 1, 1, false},
+      {"a four-sample target past the size limit", limit + 1, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostImage output(8, 4, 8, 0);  // cleared, as smart render leaves it
+    HostImage texture(8, 40, 8, 0);
+    RenderState rs;
+    rs.bitDepth = 8;
+    rs.output = &output.world;
+    rs.texture = &texture.world;
+    rs.mode = MODE_NUMBERS;
+    rs.characterCount = 10;
+    rs.textHeight = 1;
+    rs.uniformScale = 1;
+    rs.msaaSamples = c.msaaSamples;
+    testing::internal::CaptureStdout();
+    FrameBuffer columns = CreateFrameBuffer(c.columnWidth, 4, false, static_cast<unsigned>(c.msaaSamples), GL_RGBA32F);
+    testing::internal::GetCapturedStdout();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (columns.frameBufferId) {
+      glBindFramebuffer(GL_FRAMEBUFFER, columns.frameBufferId);
+      glClearColor(0, 0, 0, 1);  // opaque black, premultiplied
+      glClear(GL_COLOR_BUFFER_BIT);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    PF_InData in = host.MakeInData(nullptr, {});
+    EXPECT_EQ(RenderFinalPass(&in, rs, columns, PixelRect{0, 0, 8, 4}), PF_Err_NONE);
+    int opaque = 0;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) opaque += output.BytePixel(x, y)[0] == 255;  // alpha comes first
+    EXPECT_EQ(opaque, c.drawn ? 32 : 0);
+  }
+  ExpectNoGLError("the final pass");
 }
 
 }  // namespace

@@ -81,6 +81,35 @@ TEST(GLContext, CallerAttributesAreTriedFirst) {
   EXPECT_GE(major * 10 + minor, 33);
 }
 
+TEST(GLContext, TheAttributeListsDecideTheContextsFlags) {
+  constexpr int kMajor = 0x2091, kMinor = 0x2092, kFlags = 0x2094, kProfile = 0x9126, kCore = 1, kDebugBit = 1;
+  const int debug41[] = {kMajor, 4, kMinor, 1, kFlags, kDebugBit, kProfile, kCore, 0};
+  const int impossible[] = {kMajor, 99, kMinor, 0, kProfile, kCore, 0};
+  struct Case {
+    const char* name;
+    const int* attributes;
+    bool forwardCompatible, debug;
+  } cases[] = {
+      {"the default 4.1 list asks for a forward-compatible context", nullptr, true, false},
+      {"the caller's list replaces it", debug41, false, true},
+      // Not the default list again: the 3.2 list, which asks for no flags.
+      {"a list the driver refuses falls back to 3.2", impossible, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStdout();
+    OwnedContext context(CreateGLContext(nullptr, c.attributes));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(IsGLContextValid(context.get()));
+    GLint flags = -1, profile = -1;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_EQ((flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) != 0, c.forwardCompatible) << flags;
+    EXPECT_EQ((flags & GL_CONTEXT_FLAG_DEBUG_BIT) != 0, c.debug) << flags;
+    EXPECT_EQ(profile, GL_CONTEXT_CORE_PROFILE_BIT);
+  }
+}
+
 TEST(GLContext, WithoutADisplayCreationFailsWithItsMessage) {
   ScopedEnv noDisplay("DISPLAY", nullptr);
   testing::internal::CaptureStdout();

@@ -1,9 +1,12 @@
 // Compiling, linking and deleting programs, with their reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gl_fixture.h"
+#include "gl_names.h"
 #include "render/shader_sources.h"
 
 namespace {
@@ -42,6 +45,35 @@ TEST_F(GLProgramSet, AProgramThatDoesNotLinkGivesZero) {
   EXPECT_EQ(CompileProgram(list, ""), 0u);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(StartsWith(out, "Link Program Failed - ")) << out;
+}
+
+// Shaders go once their program is linked or has failed, and a program that failed to link
+// goes too: the only names left are the programs handed out.
+TEST_F(GLProgramSet, NoShaderAndNoFailedProgramOutlivesACompile) {
+  constexpr const char kFragment[] = "\n#version 330\nout vec4 c;\nvoid main() { c = vec4(1); }\n";
+  struct Case {
+    const char* name;
+    std::vector<ShaderSource> list;
+    bool linked;
+  } cases[] = {
+      {"both shaders compile and link", {{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kFragment}, {0, nullptr}}, true},
+      {"a shader fails to compile", {{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, kBrokenFragment}, {0, nullptr}}, true},
+      {"the link fails", {{GL_VERTEX_SHADER, kVec3Vertex}, {GL_FRAGMENT_SHADER, kVec2Fragment}, {0, nullptr}}, false},
+  };
+  EXPECT_EQ(LiveNames(glIsShader), std::vector<GLuint>{}) << "the ten programs of the set";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<GLuint> programsBefore = LiveNames(glIsProgram);
+    testing::internal::CaptureStdout();
+    std::uint32_t program = CompileProgram(c.list.data(), "");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program != 0, c.linked);
+    EXPECT_EQ(LiveNames(glIsShader), std::vector<GLuint>{});
+    if (program) programsBefore.push_back(program);
+    std::sort(programsBefore.begin(), programsBefore.end());
+    EXPECT_EQ(LiveNames(glIsProgram), programsBefore);
+    DeleteProgram(&program);
+  }
 }
 
 TEST_F(GLProgramSet, ThePrefixComesBeforeEverySource) {

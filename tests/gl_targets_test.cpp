@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "gl_fixture.h"
 
@@ -198,6 +200,94 @@ TEST_F(GLTargets, AnIncompleteFrameBufferIsReportedAndGivesZero) {
   GLint bound = -1;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   EXPECT_EQ(bound, 0);
+}
+
+// Clearing makes all four channels writable and clears to transparent black, whatever mask and
+// clear colour the context had; a new target is cleared the same way.
+TEST_F(GLTargets, ClearingEmptiesATargetWhateverTheMaskAndClearColour) {
+  auto fillOpaque = [](const FrameBuffer& fb) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.frameBufferId);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  };
+  struct Case {
+    const char* name;
+    bool reuse;  // clear a drawn target; otherwise make a new one where drawn ones were
+  } cases[] = {{"ClearFrameBuffer on a drawn target", true}, {"CreateFrameBuffer after drawn targets went", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameBuffer fb;
+    if (c.reuse) {
+      fb = Target(8, 4);
+      fillOpaque(fb);
+    } else {
+      for (int i = 0; i < 4; ++i) {  // memory the driver may hand out again
+        FrameBuffer drawn = CreateFrameBuffer(8, 4, false, 0, GL_RGBA32F);
+        fillOpaque(drawn);
+        DestroyFrameBuffer(&drawn);
+      }
+    }
+    glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    if (c.reuse)
+      ClearFrameBuffer(fb);
+    else
+      fb = Target(8, 4);
+    GLboolean mask[4] = {};
+    GLfloat colour[4] = {-1, -1, -1, -1};
+    GLint bound = -1;
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(mask[i]) << "channel " << i;
+      EXPECT_EQ(colour[i], 0.0f) << "channel " << i;
+    }
+    EXPECT_EQ(bound, 0);
+    for (float v : Pixels(fb)) ASSERT_EQ(v, 0.0f);
+    ExpectNoGLError("clearing");
+  }
+}
+
+// Frame buffer 0 is the hidden window's: what a target that could not be made must not stand for.
+TEST_F(GLTargets, ATargetThatWasNotMadeTakesNoDrawAndReadsBackNothing) {
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  struct Case {
+    const char* name;
+    int width;  // 0: no target at all
+  } cases[] = {{"an empty record", 0}, {"one pixel wider than the limit", limit + 1}};
+  const FrameBuffer& white = Texture(2, 2, std::vector<float>(16, 1.0f));
+  UniformMap uniforms;
+  uniforms["videoTexture"] = MakeUniformTexture2D(white.colorTexture.textureId);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    testing::internal::CaptureStdout();
+    FrameBuffer fb = c.width ? CreateFrameBuffer(c.width, 4, false, 0, GL_RGBA32F) : FrameBuffer{};
+    const std::string said = testing::internal::GetCapturedStdout();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_EQ(fb.frameBufferId, 0u);
+    EXPECT_EQ(said.rfind(c.width ? "Framebuffer Error - " : "", 0), 0u) << said;
+
+    RunPass(fb, programs[PROGRAM_OUTPUT_COPY], uniforms, false, 0, 0, false);
+    float window[4] = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, window);
+    EXPECT_NEAR(window[0], 0.25f, 1.0f / 255) << "the draw went to the hidden window";
+    EXPECT_NEAR(window[2], 0.75f, 1.0f / 255) << "the draw went to the hidden window";
+
+    HostImage host(4, 4, 8, 0);
+    for (unsigned char& b : host.bytes) b = 0x55;
+    ReadBackFrameBuffer(fb, 8, &host.world, 0, 0, GL_COLOR_ATTACHMENT0);
+    for (unsigned char b : host.bytes) ASSERT_EQ(b, 0x55) << "the hidden window's pixels reached the host";
+    DestroyFrameBuffer(&fb);
+    ExpectNoGLError("using a target that was not made");
+  }
 }
 
 TEST_F(GLTargets, IntegerTexturesAreAnnounced) {

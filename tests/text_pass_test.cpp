@@ -212,6 +212,12 @@ TEST_F(TextPass, ATextureBeyondTheGLLimitGivesTheMessageAndAClearFrame) {
        "Numbrell error creating texture of size 16385x10. Limit is 16384"},
       {"Glyphs: the atlas is the texture", "Glyphs", 10, kLimit + 1, 64,
        "Numbrell error creating texture of size 10x16385. Limit is 16384"},
+      // Output-sized targets past the limit cannot be made; drawing on regardless showed the
+      // hidden window's pixels in the frame.
+      {"Text: an output one pixel wider than the limit", "Text", 400, 400, kLimit + 1,
+       "Numbrell error creating texture of size 16385x4. Limit is 16384"},
+      {"Glyphs: an output one pixel wider than the limit", "Glyphs", 400, 400, kLimit + 1,
+       "Numbrell error creating texture of size 16385x4. Limit is 16384"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

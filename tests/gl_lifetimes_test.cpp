@@ -1,0 +1,139 @@
+// GL object lifetimes of whole frames and of the effect's contexts: a frame leaves nothing in
+// its thread's context but the ten programs, and set-down and unload delete those programs in
+// the context they belong to.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl_names.h"
+#include "host/global_data.h"
+#include "render/platform/gl_context.h"
+#include "pass_image.h"
+
+namespace {
+
+using passimage::World;
+
+const void* CurrentContext() {
+  std::unique_ptr<GLContextRecord> current(CaptureCurrentGLContext());
+  return current->glContext;
+}
+
+class GLLifetimes : public passimage::PassScene {};
+
+TEST_F(GLLifetimes, AFrameLeavesOnlyItsThreadsTenPrograms) {
+  const World text = passimage::CellTexture(10, 10), glyphs = passimage::CellTexture(1, 10);
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::vector<std::pair<int, double>> settings;
+  } cases[] = {
+      {"Numbers, moving with motion blur and perspective", "Numbers", {{PARAM_PERSPECTIVE, 50}}},
+      {"Numbers, Input Preprocessed", "Numbers", {{PARAM_DEBUG_VIEW, VIEW_INPUT_PREPROCESSED}}},
+      {"Text, an atlas per column, motion blur and feather",
+       "Text",
+       {{PARAM_RANDOMIZE_POSITIONS, 1}, {PARAM_RANDOMIZE_EACH_COLUMN, 1}, {PARAM_FEATHER_RADIUS, 50}}},
+      {"Text, Preview Texture", "Text", {{PARAM_PREVIEW_TEXTURE, 1}}},
+      {"Glyphs, motion blur", "Glyphs", {{PARAM_GLYPHS_TOTAL, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load(c.mode, 160, 80, std::string(c.mode) == "Glyphs" ? glyphs : text, true);
+    Set(PARAM_MOTION_BLUR_AMOUNT, 500);
+    Set(PARAM_COLUMNS, 3);
+    KeyAt(PARAM_NUMBER, 0, 0);
+    KeyAt(PARAM_NUMBER, 30, 999);
+    scene.layer->AddMarker(0, u"123");
+    scene.layer->AddMarker(1, u"987");
+    for (const auto& [index, value] : c.settings) Set(index, value);
+    ASSERT_TRUE(Render(15, 8).output);
+
+    // The render leaves its thread's context current.
+    ASSERT_NE(CurrentContext(), nullptr);
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    glBindTexture(GL_TEXTURE_2D, probe);
+    ASSERT_EQ(LiveNames(glIsTexture), std::vector<GLuint>{probe}) << "the look-up sees a live texture";
+    glDeleteTextures(1, &probe);
+
+    EXPECT_EQ(LiveNames(glIsTexture), std::vector<GLuint>{});
+    EXPECT_EQ(LiveNames(glIsFramebuffer), std::vector<GLuint>{});
+    EXPECT_EQ(LiveNames(glIsBuffer), std::vector<GLuint>{});
+    EXPECT_EQ(LiveNames(glIsVertexArray), std::vector<GLuint>{});
+    EXPECT_EQ(LiveNames(glIsShader), std::vector<GLuint>{});
+    EXPECT_EQ(LiveNames(glIsProgram).size(), 10u);
+  }
+}
+
+// Records each program deletion with the context current at the time, then deletes as GL does.
+struct Deletion {
+  GLuint program;
+  const void* context;
+};
+std::vector<Deletion>* deletions = nullptr;
+PFNGLDELETEPROGRAMPROC deleteProgram = nullptr;
+
+void GLAPIENTRY RecordDeleteProgram(GLuint program) {
+  deletions->push_back({program, CurrentContext()});
+  deleteProgram(program);
+}
+
+// The effect reaches GL through the same loader: its program deletions pass through the recorder.
+class ProgramDeletions {
+ public:
+  ProgramDeletions() {
+    deletions = &seen_;
+    deleteProgram = __glewDeleteProgram;
+    __glewDeleteProgram = &RecordDeleteProgram;
+  }
+  ~ProgramDeletions() {
+    __glewDeleteProgram = deleteProgram;
+    deletions = nullptr;
+  }
+  ProgramDeletions(const ProgramDeletions&) = delete;
+  ProgramDeletions& operator=(const ProgramDeletions&) = delete;
+
+  // Programs deleted while `context` was current, in ascending order.
+  std::vector<GLuint> In(const void* context) const {
+    std::vector<GLuint> names;
+    for (const Deletion& d : seen_)
+      if (d.context == context) names.push_back(d.program);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  size_t count() const { return seen_.size(); }
+
+ private:
+  std::vector<Deletion> seen_;
+};
+
+TEST_F(GLLifetimes, SetdownAndUnloadDeleteTheProgramsOfTheirContexts) {
+  Load("Numbers", 64, 32, passimage::CellTexture(2, 10));
+  ASSERT_TRUE(Render(0, 8).output);
+  const void* threadContext = CurrentContext();  // this thread's, left current by the render
+  const GlobalData* global = PeekGlobalData(host->globalData());
+  ASSERT_NE(global, nullptr);
+  ASSERT_NE(global->contextRecord, nullptr);
+  const void* globalContext = global->contextRecord->glContext;
+  std::vector<GLuint> globalPrograms(std::begin(global->programs.names), std::end(global->programs.names));
+  std::sort(globalPrograms.begin(), globalPrograms.end());
+  ASSERT_EQ(std::count(globalPrograms.begin(), globalPrograms.end(), 0u), 0);
+
+  ProgramDeletions recorded;
+  ASSERT_EQ(host->GlobalSetdown(), PF_Err_NONE);
+  EXPECT_EQ(recorded.In(globalContext), globalPrograms) << "global set-down";
+  EXPECT_EQ(recorded.count(), 10u);
+
+  // Unloading destroys the unloading thread's state: its ten programs, in its own context.
+  host.reset();
+  EXPECT_EQ(recorded.In(threadContext).size(), 10u) << "unload";
+  EXPECT_EQ(recorded.count(), 20u);
+}
+
+}  // namespace
