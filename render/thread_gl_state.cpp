@@ -6,7 +6,7 @@
 #include "host/process_objects.h"
 #include "render/platform/gl_context.h"
 
-thread_local ThreadGLState* CurrentThreadGLState = nullptr;
+thread_local ThreadGLState* CurrentThreadGLState __attribute__((tls_model("initial-exec"))) = nullptr;
 
 namespace {
 

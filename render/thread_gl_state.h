@@ -17,8 +17,9 @@ struct ThreadGLState {
 };
 
 // The calling thread's state; null until EnsureThreadGLState gives it one, then never replaced.
-// Trivially destructible on purpose: see ThreadGLStateExit.
-extern thread_local ThreadGLState* CurrentThreadGLState;
+// Trivially destructible on purpose: see ThreadGLStateExit. Initial-exec keeps it out of dynamic
+// TLS: the leak checker crashes walking an unloaded library's dynamic TLS block.
+extern thread_local ThreadGLState* CurrentThreadGLState __attribute__((tls_model("initial-exec")));
 
 // Guards the creation of thread states; made on first use, destroyed at library unload.
 std::mutex& ThreadGLStateMutex();
