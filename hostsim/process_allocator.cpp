@@ -12,6 +12,11 @@ void SetUpProcessAllocator() {
   // Grow heaps in large steps and keep a freed thread heap while it is within this of being
   // used again; pages not touched cost nothing.
   mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+  // One heap for every thread: a frame's targets are made on a render thread and the driver's own
+  // blocks on its threads, and each heap kept its own freed frame (about 50 MB more at the peak of
+  // a 1080p render). The blocks that outlive a frame are small now, so one heap no longer grows
+  // with the number of frames.
+  mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace hostsim
