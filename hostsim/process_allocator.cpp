@@ -7,8 +7,10 @@ namespace hostsim {
 void SetUpProcessAllocator() {
   // Large blocks would otherwise be mapped afresh and unmapped on every free.
   mallopt(M_MMAP_MAX, 0);
-  // Keep up to this much free memory at the top of a heap between frames.
-  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  // Keep up to this much free memory at the top of the heap between frames. A frame's blocks do not
+  // fit back into the holes the last one left in the same order, so the top grows and shrinks; with
+  // less kept, it was given back and faulted in again every few frames.
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
   // Grow heaps in large steps and keep a freed thread heap while it is within this of being
   // used again; pages not touched cost nothing.
   mallopt(M_TOP_PAD, 64 * 1024 * 1024);
