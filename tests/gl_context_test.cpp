@@ -9,6 +9,7 @@
 
 #include "host/global_data.h"
 #include "host_fixture.h"
+#include "numbrell_command.h"
 #include "render/platform/gl_context.h"
 #include "scoped_env.h"
 
@@ -133,17 +134,11 @@ TEST_F(GLFallbackChild, GlobalSetUpWithA32Driver) {
 }
 
 TEST(GLFallback, A32DriverGivesA32ContextWhoseShadersFailToCompile) {
-  const std::string command =
-      "MESA_GL_VERSION_OVERRIDE=3.2 MESA_GLSL_VERSION_OVERRIDE=150 MESA_SHADER_CACHE_DISABLE=1 "
-      "NUMBRELL_FALLBACK_CHILD=1 /proc/" + std::to_string(getpid()) +
-      "/exe --gtest_filter=GLFallbackChild.GlobalSetUpWithA32Driver 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, child)) out.append(buf, n);
-  const int status = pclose(child);
-  EXPECT_EQ(status, 0) << out;
+  const CommandResult child = RunTestInChild(
+      "MESA_GL_VERSION_OVERRIDE=3.2 MESA_GLSL_VERSION_OVERRIDE=150 MESA_SHADER_CACHE_DISABLE=1 NUMBRELL_FALLBACK_CHILD=1",
+      "GLFallbackChild.GlobalSetUpWithA32Driver");
+  const std::string& out = child.output;
+  EXPECT_EQ(child.status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
   EXPECT_EQ(out.find("OpenGL 4.1/3.2 Ctx can't be initialized."), std::string::npos) << out;
   auto count = [&](const std::string& what) {

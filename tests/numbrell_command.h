@@ -1,5 +1,7 @@
-// Runs the numbrell command from a test.
+// Runs the numbrell command, or one test of this binary, in a child process.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -9,12 +11,8 @@ struct CommandResult {
   std::string output;  // what reached the pipe
 };
 
-// Runs `numbrell ARGS REDIRECT` through the shell; REDIRECT decides which streams reach the pipe
-// ("2>&1": both; "2>&1 >/dev/null": standard error only).
-inline CommandResult RunNumbrell(const std::string& args, const std::string& redirect = "2>&1") {
-  // The command unloads the GL driver before it exits, which leaves a leak checker unable to
-  // name (and so to pass over) the driver's own leaks; what the command prints is what is tested.
-  const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(NUMBRELL_CLI_PATH) + " " + args + " " + redirect;
+// Runs a shell command line and collects what reaches the pipe.
+inline CommandResult RunCommandLine(const std::string& command) {
   CommandResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -22,4 +20,16 @@ inline CommandResult RunNumbrell(const std::string& args, const std::string& red
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
   result.status = pclose(pipe);
   return result;
+}
+
+// Runs `numbrell ARGS REDIRECT` through the shell; REDIRECT decides which streams reach the pipe
+// ("2>&1": both; "2>&1 >/dev/null": standard error only).
+inline CommandResult RunNumbrell(const std::string& args, const std::string& redirect = "2>&1") {
+  // What the command prints is what is tested; its leaks are the in-process tests' business.
+  return RunCommandLine("ASAN_OPTIONS=detect_leaks=0 " + std::string(NUMBRELL_CLI_PATH) + " " + args + " " + redirect);
+}
+
+// Runs one test of this binary in a child process, with ENV (assignments for the shell) set.
+inline CommandResult RunTestInChild(const std::string& env, const std::string& test) {
+  return RunCommandLine(env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>&1");
 }

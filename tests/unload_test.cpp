@@ -14,6 +14,7 @@
 #include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/render_threads.h"
+#include "numbrell_command.h"
 #include "scoped_env.h"
 #include "x_windows.h"
 
@@ -108,15 +109,10 @@ TEST(UnloadChild, AThreadThatOutlivesTheUnload) {
 TEST(Unload, AThreadThatOutlivesTheUnloadEndsWithoutCallingIntoTheLibrary) {
   // Its context cannot be destroyed on its own thread once the code that would do it is gone;
   // the child's leak check would report just that.
-  const std::string command = "NUMBRELL_UNLOAD_CHILD=1 ASAN_OPTIONS=detect_leaks=0 /proc/" +
-                              std::to_string(getpid()) +
-                              "/exe --gtest_filter=UnloadChild.AThreadThatOutlivesTheUnload 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, child)) out.append(buf, n);
-  EXPECT_EQ(pclose(child), 0) << out;
+  const CommandResult child = RunTestInChild("NUMBRELL_UNLOAD_CHILD=1 ASAN_OPTIONS=detect_leaks=0",
+                                             "UnloadChild.AThreadThatOutlivesTheUnload");
+  const std::string& out = child.output;
+  EXPECT_EQ(child.status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
