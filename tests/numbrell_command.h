@@ -25,8 +25,9 @@ inline CommandResult RunCommandLine(const std::string& command) {
 // Runs `numbrell ARGS REDIRECT` through the shell; REDIRECT decides which streams reach the pipe
 // ("2>&1": both; "2>&1 >/dev/null": standard error only).
 inline CommandResult RunNumbrell(const std::string& args, const std::string& redirect = "2>&1") {
-  // What the command prints is what is tested; its leaks are the in-process tests' business.
-  return RunCommandLine("ASAN_OPTIONS=detect_leaks=0 " + std::string(NUMBRELL_CLI_PATH) + " " + args + " " + redirect);
+  // Under the leak checker a leak in the command fails the run: the stand-in host keeps the GL
+  // driver loaded, so the checker can name the driver's own leaks and pass over them.
+  return RunCommandLine(std::string(NUMBRELL_CLI_PATH) + " " + args + " " + redirect);
 }
 
 // Runs one test of this binary in a child process, with ENV (assignments for the shell) set.
