@@ -1,5 +1,7 @@
 #include "render/smart_render.h"
 
+#include <cstring>
+
 #include "animation/render_state.h"
 #include "animation/render_state_preparation.h"
 #include "host/error_chain.h"
@@ -9,8 +11,6 @@
 #include "render/smart_pre_render.h"
 #include "render/thread_gl_state.h"
 #include "render/warnings.h"
-
-#include <cstring>
 
 namespace {
 
