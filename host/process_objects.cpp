@@ -8,4 +8,4 @@ const std::string GlyphTextureScript = GlyphTextureScriptSource();
 
 std::recursive_mutex RenderMutex;
 
-ThreadGLStateExit ThreadGLStateExitHook;
+ThreadGLStateRegistry ThreadGLStates;

@@ -15,8 +15,5 @@ extern const std::string GlyphTextureScript;
 // that re-enters the effect on the same thread does not block itself.
 extern std::recursive_mutex RenderMutex;
 
-// Has every thread's GL state destroyed when that thread ends, and the unloading thread's at
-// unload. ThreadGLStateMutex and the thread-local CurrentThreadGLState live with the per-thread
-// GL state (render/thread_gl_state.h): the mutex comes into being on the first render that asks
-// for it and goes away before RenderMutex.
-extern ThreadGLStateExit ThreadGLStateExitHook;
+// Every live per-thread GL state; destroys them all at unload. ThreadGLStateMutex is its mutex.
+extern ThreadGLStateRegistry ThreadGLStates;

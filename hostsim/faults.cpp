@@ -12,6 +12,7 @@ void Faults::FailNth(long n, A_Err err) {
   nthCountdown_ = n;
   nthErr_ = err;
   nthFailed_.clear();
+  nthFailedDetail_.clear();
 }
 
 std::string Faults::NthFailed() const {
@@ -19,9 +20,17 @@ std::string Faults::NthFailed() const {
   return nthFailed_;
 }
 
+std::string Faults::NthFailedDetail() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return nthFailedDetail_;
+}
+
 void Faults::Record(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (on) recorded_.clear();
+  if (on) {
+    recorded_.clear();
+    recordedDetails_.clear();
+  }
   recording_ = on;
 }
 
@@ -30,19 +39,29 @@ std::vector<std::string> Faults::Recorded() const {
   return recorded_;
 }
 
+std::vector<std::string> Faults::RecordedDetails() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return recordedDetails_;
+}
+
 void Faults::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   rules_.clear();
   nthCountdown_ = 0;
   nthFailed_.clear();
+  nthFailedDetail_.clear();
 }
 
-A_Err Faults::Check(const std::string& call) {
+A_Err Faults::Check(const std::string& call, const std::string& detail) {
   std::lock_guard<std::mutex> lock(mutex_);
   ++calls_[call];
-  if (recording_) recorded_.push_back(call);
+  if (recording_) {
+    recorded_.push_back(call);
+    recordedDetails_.push_back(detail);
+  }
   if (nthCountdown_ > 0 && --nthCountdown_ == 0) {
     nthFailed_ = call;
+    nthFailedDetail_ = detail;
     return nthErr_;
   }
   auto it = rules_.find(call);

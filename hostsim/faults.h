@@ -17,14 +17,19 @@ class Faults {
   void Fail(const std::string& call, A_Err err, int after = 0, int times = -1);
   // Counting from now, the n-th checked call of any name (1: the very next) returns err once.
   void FailNth(long n, A_Err err);
-  // The name of the call FailNth made fail; empty until it has.
+  // The name of the call FailNth made fail; empty until it has. With its detail (see Check).
   std::string NthFailed() const;
-  // While on, keeps the name of every checked call in order (a fresh list each time it is turned on).
+  std::string NthFailedDetail() const;
+  // While on, keeps the name of every checked call in order (a fresh list each time it is turned on),
+  // and beside it the call's detail.
   void Record(bool on);
   std::vector<std::string> Recorded() const;
+  std::vector<std::string> RecordedDetails() const;
   void Clear();
-  // The error the named call must return now, or 0; counts the call.
-  A_Err Check(const std::string& call);
+  // The error the named call must return now, or 0; counts the call. The detail tells apart uses
+  // of one call that take different paths in the effect (the suite acquired, the kind of
+  // parameter a stream or checkout is of); rules go by name alone.
+  A_Err Check(const std::string& call, const std::string& detail = "");
   int Calls(const std::string& call) const;
   // Every checked call so far, all names together.
   long TotalCalls() const;
@@ -40,9 +45,9 @@ class Faults {
   std::map<std::string, int> calls_;
   long nthCountdown_ = 0;
   A_Err nthErr_ = A_Err_NONE;
-  std::string nthFailed_;
+  std::string nthFailed_, nthFailedDetail_;
   bool recording_ = false;
-  std::vector<std::string> recorded_;
+  std::vector<std::string> recorded_, recordedDetails_;
 };
 
 }  // namespace hostsim

@@ -25,6 +25,12 @@ Host* gCurrent = nullptr;
 
 EffectInstance* InstanceOf(PF_ProgPtr effect_ref) { return static_cast<EffectInstance*>(effect_ref); }
 
+// The fault detail of a parameter: its kind, which decides the effect's path for it.
+std::string ParamKindOf(const EffectInstance* instance, A_long index) {
+  if (!instance || index < 0 || index >= static_cast<A_long>(instance->streams.size())) return "";
+  return "param type " + std::to_string(instance->streams[static_cast<size_t>(index)].def.param_type);
+}
+
 PF_Err AddParamCallback(PF_ProgPtr, A_long index, PF_ParamDefPtr def) {
   if (A_Err e = Host::Current().faults().Check("add_param")) return e;
   return Host::Current().AddParam(index, def);
@@ -32,8 +38,8 @@ PF_Err AddParamCallback(PF_ProgPtr, A_long index, PF_ParamDefPtr def) {
 
 PF_Err CheckoutParamCallback(PF_ProgPtr effect_ref, A_long index, A_long what_time, A_long time_step,
                              A_u_long time_scale, PF_ParamDef* param) {
-  if (A_Err e = Host::Current().faults().Check("checkout_param")) return e;
   EffectInstance* instance = InstanceOf(effect_ref);
+  if (A_Err e = Host::Current().faults().Check("checkout_param", ParamKindOf(instance, index))) return e;
   if (!instance || !param || index < 0 || index >= static_cast<A_long>(instance->streams.size()))
     return PF_Err_BAD_CALLBACK_PARAM;
   *param = ParamArray::ParamDefAt(instance->streams[static_cast<size_t>(index)],

@@ -8,7 +8,7 @@ namespace {
 // No C++ exception crosses back into the effect.
 SPErr AcquireSuiteTrampoline(const char* name, A_long version, const void** suite) noexcept {
   try {
-    if (A_Err e = Host::Current().faults().Check("AcquireSuite")) {
+    if (A_Err e = Host::Current().faults().Check("AcquireSuite", name ? name : "")) {
       if (suite) *suite = nullptr;
       return e;
     }

@@ -59,7 +59,7 @@ FrameBuffer CreateColumnTarget(const RenderState& state, const PixelRect& counte
 
 PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer columnTarget, const PixelRect& counter) {
   const ScopedFrameBuffer columns(columnTarget);
-  const ProgramSet& programs = CurrentThreadGLState->programs;
+  const ProgramSet& programs = CurrentThreadGLState()->programs;
   PF_EffectWorld& output = *state.output;
   const double wo = output.width;
   const double ho = output.height;
@@ -81,8 +81,9 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
     uniforms["videoTexture"] = MakeUniformTexture2D(columns->colorTexture.textureId);
   }
   // A target that could not be made samples as opaque black: the frame stays as it was instead.
-  if (!FrameBuffersMade({columns.get()}) || (state.msaaSamples > 1 && !FrameBuffersMade({resolved.get()})))
-    return PF_Err_NONE;
+  if (!FrameBuffersMade({columns.get(), outputTarget.get()}) ||
+      (state.msaaSamples > 1 && !FrameBuffersMade({resolved.get()})))
+    return kTargetNotMade;
 
   // Height of the whole character strip in texture pixels; Glyphs take the Text formula.
   const double geoHeight =
@@ -94,7 +95,7 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
   if (WarpsPixels(state)) {
     ScopedFrameBuffer mapTarget(CreateFrameBufferForWorld(output, true, 1, GL_RGBA32F));
     perspectiveTarget = ScopedFrameBuffer(CreateFrameBufferForWorld(output, true, 1, GL_RGBA32F));
-    if (!FrameBuffersMade({mapTarget.get(), perspectiveTarget.get()})) return PF_Err_NONE;
+    if (!FrameBuffersMade({mapTarget.get(), perspectiveTarget.get()})) return kTargetNotMade;
 
     uniforms["xcoord"] = MakeUniformFloat(static_cast<float>(state.positionX / (wo * 0.5)));
     uniforms["ycoord"] = MakeUniformFloat(static_cast<float>(state.positionY / (ho * 0.5)));

@@ -14,5 +14,6 @@ FrameBuffer CreateColumnTarget(const RenderState& state, const PixelRect& counte
 // channels for the host and reads the image back into the output world. Without perspective and
 // feather only the pixels around `counter` are resolved, copied and read; the rest of the output
 // stays as smart render cleared it. Owns and destroys columnTarget. Expects the thread's context
-// current and blending off. Always returns 0.
+// current and blending off. Returns kTargetNotMade, reading nothing back, when a target it needs
+// could not be made; 0 otherwise.
 PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer columnTarget, const PixelRect& counter);

@@ -42,6 +42,9 @@ FrameBuffer CreateFrameBufferForWorld(const PF_EffectWorld& world, bool repeatT,
 // limit) has no frame buffer and a texture without storage, which samples as opaque black: a pass
 // must not let what it draws from such a target reach the host's frame.
 bool FrameBuffersMade(std::initializer_list<std::reference_wrapper<const FrameBuffer>> targets);
+// What a pass answers for a frame it could not draw because a target could not be made: the
+// host's out-of-memory code, so that the host fails the frame instead of keeping a blank one.
+constexpr PF_Err kTargetNotMade = PF_Err_OUT_OF_MEMORY;
 // Deletes the texture and the frame buffer and zeroes their names; safe on null or twice.
 void DestroyFrameBuffer(FrameBuffer* fb);
 // Copies the destination's rectangle from src to dst (resolving a multisample source).

@@ -1,5 +1,6 @@
 // The GPU pass of each mode. Each returns 512 (PF_Err_INTERNAL_STRUCT_DAMAGED) when the calling
-// thread has no usable GL state and 0 otherwise; smart render does not pass the result on.
+// thread has no usable GL state, which smart render does not pass on; kTargetNotMade when a target
+// or texture the frame needs could not be made, with nothing read back into the output; 0 otherwise.
 #pragma once
 
 #include "animation/render_state.h"

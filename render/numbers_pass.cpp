@@ -78,6 +78,7 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
   ScopedFrameBuffer prepared = PrepareTexture(state, programs, uniforms, false);
 
   if (state.view == VIEW_INPUT_PREPROCESSED) {
+    if (!FrameBuffersMade({prepared.get()})) return kTargetNotMade;
     ShowTargetInOutput(in_data, prepared.get(), state);
     return PF_Err_NONE;
   }
@@ -102,9 +103,9 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
     blurB = ScopedFrameBuffer(CreateFrameBufferForWorld(texture, state.repeatEdge, 1, GL_RGBA32F));
   }
   // A target that could not be made would show as black in the frame; it stays cleared instead.
-  if (!FrameBuffersMade({prepared.get()}) ||
+  if (!FrameBuffersMade({prepared.get(), columnTarget.get()}) ||
       (state.blurSamples > 1 && !FrameBuffersMade({blurA.get(), blurB.get()})))
-    return PF_Err_NONE;
+    return kTargetNotMade;
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -139,6 +140,5 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
   blurB = ScopedFrameBuffer();
   prepared = ScopedFrameBuffer();
   glDisable(GL_BLEND);
-  RenderFinalPass(in_data, state, columnTarget.release(), counter);
-  return PF_Err_NONE;
+  return RenderFinalPass(in_data, state, columnTarget.release(), counter);
 }

@@ -9,6 +9,8 @@ ScopedFrameBuffer PrepareTexture(const RenderState& state, const ProgramSet& pro
                                  bool alwaysSetBackgroundColor) {
   const PF_EffectWorld& texture = *state.texture;
   const ScopedFrameBuffer upload(CreateFrameBufferForWorld(texture, false, 1, GL_RGBA32F));
+  // Without the upload there is nothing to prepare; the caller sees a target that was not made.
+  if (!FrameBuffersMade({upload.get()})) return ScopedFrameBuffer();
   UploadWorldTexture(upload->colorTexture.textureId, state.bitDepth, texture);
   ScopedFrameBuffer prepared(CreateFrameBufferForWorld(texture, state.repeatEdge, 1, GL_RGBA32F));
   uniforms["videoTexture"] = MakeUniformTexture2D(upload->colorTexture.textureId);

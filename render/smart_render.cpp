@@ -1,5 +1,7 @@
 #include "render/smart_render.h"
 
+#include <cstring>
+
 #include "animation/render_state.h"
 #include "animation/render_state_preparation.h"
 #include "host/error_chain.h"
@@ -7,7 +9,24 @@
 #include "host/param_index.h"
 #include "render/mode_passes.h"
 #include "render/smart_pre_render.h"
+#include "render/thread_gl_state.h"
 #include "render/warnings.h"
+
+namespace {
+
+// What the host's fill does, for when it did not: the final pass reads back only the pixels
+// around the counter and relies on the rest being clear.
+void ClearWorld(PF_EffectWorld& world, A_long bitDepth) {
+  const std::size_t bytesPerPixel = bitDepth == 32 ? 16 : 4;
+  if (!world.data || world.width < 1 || world.height < 1 || world.rowbytes < 0 ||
+      static_cast<std::size_t>(world.rowbytes) < static_cast<std::size_t>(world.width) * bytesPerPixel)
+    return;
+  for (A_long y = 0; y < world.height; ++y)
+    std::memset(static_cast<char*>(world.data) + static_cast<std::ptrdiff_t>(y) * world.rowbytes, 0,
+                static_cast<std::size_t>(world.width) * bytesPerPixel);
+}
+
+}  // namespace
 
 PF_Err HandleSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra) {
   const auto* preRender = static_cast<const PreRenderData*>(extra->input->pre_render_data);
@@ -33,16 +52,19 @@ PF_Err HandleSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRende
   err.Then([&] { return cb.checkout_output(ref, &state.output); });
 
   if (state.output) {
-    in_data->utils->fill(ref, nullptr, nullptr, state.output);
+    // The fill's error is not the frame's: the output is cleared here instead.
+    if (in_data->utils->fill(ref, nullptr, nullptr, state.output) != PF_Err_NONE)
+      ClearWorld(*state.output, extra->input->bitdepth);
     err.Then([&] { return PrepareRenderState(in_data, out_data, state, extra); });
     state.inData = in_data;
     state.outData = out_data;
     if (state.texture && !state.nothingToRender && err.ok()) {
-      // A pass that cannot run leaves the frame cleared; the host is not told.
-      if (state.mode == MODE_NUMBERS)
-        RenderNumbersPass(in_data, out_data, state);
-      else
-        RenderTextPass(in_data, out_data, state);
+      // A thread without GL leaves the frame cleared and the host is not told; a frame whose
+      // targets could not be made is reported, or the host would keep it blank as drawn.
+      const PF_Err pass = state.mode == MODE_NUMBERS ? RenderNumbersPass(in_data, out_data, state)
+                                                     : RenderTextPass(in_data, out_data, state);
+      ReleaseThreadGLContext();
+      if (pass != PF_Err_INTERNAL_STRUCT_DAMAGED) err.Then([&] { return pass; });
     }
     if (!state.silenceWarnings && err.ok()) err.Then([&] { return DrawWarnings(in_data, state); });
   }

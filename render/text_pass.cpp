@@ -40,7 +40,7 @@ Matrix4 Product(const Matrix4& first, const M&... rest) {
 
 void RenderAtlasPass(const RenderState& state, const FrameBuffer& source, const FrameBuffer& atlas,
                      std::int32_t column) {
-  const ProgramSet& programs = CurrentThreadGLState->programs;
+  const ProgramSet& programs = CurrentThreadGLState()->programs;
   const std::int32_t n = state.characterCount;
   const bool glyphs = state.mode == MODE_GLYPHS;
   UniformMap uniforms;
@@ -90,6 +90,7 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
   ScopedFrameBuffer prepared = PrepareTexture(state, programs, uniforms, true);
 
   if (state.view == VIEW_INPUT_PREPROCESSED) {
+    if (!FrameBuffersMade({prepared.get()})) return kTargetNotMade;
     ShowTargetInOutput(in_data, prepared.get(), state);
     return PF_Err_NONE;
   }
@@ -111,13 +112,17 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
   ScopedFrameBuffer atlas(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
                                             state.repeatEdge, 1, GL_RGBA32F));
   // A target that could not be made would show as black in the frame; it stays cleared instead.
-  if (!FrameBuffersMade({prepared.get(), atlas.get()})) return PF_Err_NONE;
+  if (!FrameBuffersMade({prepared.get(), atlas.get()})) return kTargetNotMade;
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   RenderAtlasPass(state, prepared.get(), atlas.get(), 0);
 
   if (state.previewTexture) {
     const ScopedFrameBuffer preview(CreateFrameBufferForWorld(output, false, 1, GL_RGBA32F));
+    if (!FrameBuffersMade({preview.get()})) {
+      glDisable(GL_BLEND);
+      return kTargetNotMade;
+    }
     const double r = ah / oh;
     uniforms["bufferResizeMat"] = MakeUniformMat4(TransposeMatrix(
         Product(T(0, -state.debugBottom / r, 0), T(0, -1, 0), S(aw / ow, r, 1), T(0, 1, 0), T(0, -state.previewOffset / r, 0))));
@@ -148,9 +153,10 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
                                                 state.repeatEdge, 1, GL_RGBA32F));
   }
 
-  if (state.blurSamples > 1 && !FrameBuffersMade({blurA.get(), blurB.get()})) {
+  if (!FrameBuffersMade({columnTarget.get()}) ||
+      (state.blurSamples > 1 && !FrameBuffersMade({blurA.get(), blurB.get()}))) {
     glDisable(GL_BLEND);
-    return PF_Err_NONE;
+    return kTargetNotMade;
   }
 
   state.widthRatio = tw / ow;
@@ -205,6 +211,5 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
   atlas = ScopedFrameBuffer();
   prepared = ScopedFrameBuffer();
   glDisable(GL_BLEND);
-  RenderFinalPass(in_data, state, columnTarget.release(), counter);
-  return PF_Err_NONE;
+  return RenderFinalPass(in_data, state, columnTarget.release(), counter);
 }

@@ -1,11 +1,13 @@
 // Each host render thread renders in a GL context of its own, made with its ten programs on the
-// thread's first render (only while the global context exists) and destroyed at the thread's exit.
+// thread's first render (only while the global context exists) and destroyed at the thread's end
+// or at library unload, whichever comes first.
 #pragma once
 
-#include <pthread.h>
-
+#include <atomic>
 #include <mutex>
+#include <vector>
 
+#include "render/platform/thread_key.h"
 #include "render/program_set.h"
 #include "sdk/pf_effect.h"
 
@@ -16,12 +18,11 @@ struct ThreadGLState {
   ProgramSet programs;                       // all 0 without a context
 };
 
-// The calling thread's state; null until EnsureThreadGLState gives it one, then never replaced.
-// Trivially destructible on purpose: see ThreadGLStateExit. Initial-exec keeps it out of dynamic
-// TLS: the leak checker crashes walking an unloaded library's dynamic TLS block.
-extern thread_local ThreadGLState* CurrentThreadGLState __attribute__((tls_model("initial-exec")));
+// The calling thread's state, found through the thread key; null until EnsureThreadGLState gives
+// it one, then never replaced.
+ThreadGLState* CurrentThreadGLState();
 
-// Guards the creation of thread states; made on first use, destroyed at library unload.
+// Guards the creation and destruction of thread states; lives as long as the library.
 std::mutex& ThreadGLStateMutex();
 
 // Makes the calling thread's context current, first creating its state when it has none and
@@ -32,27 +33,42 @@ void EnsureThreadGLState(PF_InData* in_data);
 // returns PF_Err_INTERNAL_STRUCT_DAMAGED at once.
 ThreadGLState* UsableThreadGLState();
 
-// Deletes the calling thread's programs and context. Runs at the exit of every thread that got a
-// state, and at unload on the thread that unloads the library.
-void DestroyThreadGLState();
+// Leaves no context current on the calling thread after a render, so that unload can make any
+// thread's context current on the unloading thread to delete its programs.
+void ReleaseThreadGLContext();
 
-// Runs DestroyThreadGLState at thread exit through a pthread key, not a thread_local destructor:
-// glibc keeps a library mapped for as long as any thread holding such a destructor lives, so the
-// host's unload would not unload and the next load would find the old threads' contexts. The one
-// instance lives among the process-wide objects (host/process_objects.h). Its destructor, at
-// unload, destroys the unloading thread's state and deletes the key, so that no later thread
-// exit calls into the unloaded library; a thread still alive then keeps its context.
-class ThreadGLStateExit {
+// Lends the calling thread `state` as its own without registering it (tests that hand a pass a
+// context of theirs); returns what was there. The lender takes it back before the thread ends.
+ThreadGLState* LendThreadGLState(ThreadGLState* state);
+
+// Every live thread state, whatever thread it belongs to. The one instance lives among the
+// process-wide objects (host/process_objects.h). A thread's end destroys its own state through
+// the thread key; unload destroys every state still alive, so that a host that keeps its render
+// threads across unload and reload loses no context, window or program. No thread_local
+// destructor is used: glibc keeps a library mapped while any thread holding one lives, so the
+// host's unload would not unload.
+class ThreadGLStateRegistry {
  public:
-  ThreadGLStateExit();
-  ~ThreadGLStateExit();
-  ThreadGLStateExit(const ThreadGLStateExit&) = delete;
-  ThreadGLStateExit& operator=(const ThreadGLStateExit&) = delete;
+  ThreadGLStateRegistry();
+  ~ThreadGLStateRegistry();
+  ThreadGLStateRegistry(const ThreadGLStateRegistry&) = delete;
+  ThreadGLStateRegistry& operator=(const ThreadGLStateRegistry&) = delete;
 
-  // Has the calling thread's exit destroy its state.
-  void Arm(ThreadGLState* state) const;
+  std::mutex& mutex() { return mutex_; }
+  ThreadGLState* Current() const { return static_cast<ThreadGLState*>(ThreadKeyValue(key_)); }
+  ThreadGLState* Lend(ThreadGLState* state);
+  // Makes state the calling thread's and registers it; false (nothing kept) without a key.
+  // Needs the mutex held.
+  bool Adopt(ThreadGLState* state);
+  // Destroys state when it is still registered. Needs the mutex held.
+  void Destroy(ThreadGLState* state);
+  // At a thread's end, with the state its slot held.
+  void ThreadEnded(ThreadGLState* state);
 
  private:
-  pthread_key_t key_{};
-  bool made_ = false;
+  ThreadKey key_;
+  std::mutex mutex_;
+  std::vector<ThreadGLState*> states_;
+  // Thread ends that have entered ThreadEnded; unload waits until they are out of it.
+  std::atomic<int> ending_{0};
 };

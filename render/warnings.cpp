@@ -154,13 +154,18 @@ PF_Err DrawWarningLine(RenderState& state, std::string text, PF_EffectWorld* out
   RowCopyContext rows{&temp, cairo_image_surface_get_data(line.canvas.surface),
                       cairo_image_surface_get_stride(line.canvas.surface)};
   if (rows.pixels) {
+    A_Err (*copyRow)(void*, A_long, A_long, A_long) = nullptr;
     if (state.pixelFormat == PF_PixelFormat_ARGB128) {
-      suites.Get<AEGP_IterateSuite1>().AEGP_IterateGeneric(temp.height, &rows, &CopyCairoRowFloat);
+      copyRow = &CopyCairoRowFloat;
     } else if (state.pixelFormat == PF_PixelFormat_ARGB32) {
-      suites.Get<AEGP_IterateSuite1>().AEGP_IterateGeneric(temp.height, &rows, &CopyCairoRow8);
+      copyRow = &CopyCairoRow8;
     } else {
       std::printf("Error: Cairo Copy passed bad PF_PixelFormat\n");
     }
+    // When the host cannot share the rows out, they are copied here: the frame would otherwise
+    // show the line blank, and the host is not told of this call's error.
+    if (copyRow && suites.Get<AEGP_IterateSuite1>().AEGP_IterateGeneric(temp.height, &rows, copyRow) != A_Err_NONE)
+      for (A_long i = 0; i < temp.height; ++i) copyRow(&rows, 0, i, temp.height);
   }
 
   const PF_CompositeMode mode{PF_Xfer_IN_FRONT, 0, 255, 0, 0};

@@ -144,6 +144,35 @@ TEST_F(RenderCommandRun, AFrameTheEffectCouldNotDrawIsAFailure) {
   EXPECT_FALSE(fs::exists(out / "contact.png"));
 }
 
+TEST_F(RenderCommandRun, AFrameWhoseTargetsCannotBeMadeIsAFailure) {
+  // Within the size limit, yet the GL refuses a target: the four-sample column target of a large
+  // frame, and the character atlas of a Text texture one pixel wide (a tenth of it is no pixel).
+  hostsim::World one(1, 1, PF_PixelFormat_ARGB32), grid(100, 100, PF_PixelFormat_ARGB32);
+  hostsim::WritePng(*one, (dir / "one.png").string());
+  hostsim::WritePng(*grid, (dir / "grid.png").string());
+  struct Case {
+    const char* what;
+    std::string json;
+  } cases[] = {
+      {"11586 x 11586", R"({"composition": {"width": 11586, "height": 11586, "frameRate": 1, "duration": 1},
+          "texture": "grid.png"})"},
+      {"a 1 x 1 Text texture", R"({"composition": {"width": 48, "height": 16, "frameRate": 4, "duration": 1},
+          "texture": "one.png", "parameters": {"Mode": "Text"}, "textKeys": [{"frame": 0, "text": "A"}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string scene = Scene("scene.json", c.json);
+    const fs::path out = dir / "out";
+    const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out.string(), "2>&1");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("Framebuffer Error - GL_FRAMEBUFFER_"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("numbrell: frame 0: the effect returned error 4\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("0 of 1 frames written"), std::string::npos) << run.output;
+    EXPECT_EQ(Lines(run.output), 3) << "the GL's line, the error and the count: " << run.output;
+    EXPECT_FALSE(fs::exists(out / "frame_0000.png")) << "no blank frame";
+  }
+}
+
 TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
   struct Case {
     const char* blocked;   // made a folder, so that no file of that name can be written

@@ -186,11 +186,10 @@ class FinalPassTarget : public GLTest {
     GLTest::SetUp();
     state_.contextRecord = context_;
     state_.programs = programs;
-    previous_ = CurrentThreadGLState;
-    CurrentThreadGLState = &state_;
+    previous_ = LendThreadGLState(&state_);
   }
   void TearDown() override {
-    CurrentThreadGLState = previous_;
+    LendThreadGLState(previous_);
     GLTest::TearDown();
   }
 
@@ -198,7 +197,7 @@ class FinalPassTarget : public GLTest {
   ThreadGLState* previous_ = nullptr;
 };
 
-TEST_F(FinalPassTarget, AColumnTargetThatWasNotMadeLeavesTheFrameClear) {
+TEST_F(FinalPassTarget, AColumnTargetThatWasNotMadeLeavesTheFrameClearAndIsAnError) {
   GLint limit = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
   hostsim::Host host;  // its premultiply
@@ -239,7 +238,8 @@ TEST_F(FinalPassTarget, AColumnTargetThatWasNotMadeLeavesTheFrameClear) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     PF_InData in = host.MakeInData(nullptr, {});
-    EXPECT_EQ(RenderFinalPass(&in, rs, columns, PixelRect{0, 0, 8, 4}), PF_Err_NONE);
+    // The host's out-of-memory code, so that the host fails the frame rather than keep it blank.
+    EXPECT_EQ(RenderFinalPass(&in, rs, columns, PixelRect{0, 0, 8, 4}), c.drawn ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY);
     int opaque = 0;
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 8; ++x) opaque += output.BytePixel(x, y)[0] == 255;  // alpha comes first

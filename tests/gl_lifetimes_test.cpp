@@ -26,6 +26,36 @@ const void* CurrentContext() {
 
 class GLLifetimes : public passimage::PassScene {};
 
+// The context a frame draws in, caught at its first program use: a render leaves no context
+// current on its thread (unload may need to make any thread's context current elsewhere).
+GLContextRecord* drawnIn = nullptr;
+PFNGLUSEPROGRAMPROC useProgram = nullptr;
+
+void GLAPIENTRY RecordUseProgram(GLuint program) {
+  if (!drawnIn) drawnIn = CaptureCurrentGLContext();
+  useProgram(program);
+}
+
+// The effect reaches GL through the same loader: its program uses pass through the recorder.
+// Making a context loads the entry points again, so the recorder sees only frames on a thread
+// that rendered before.
+class FrameContext {
+ public:
+  FrameContext() {
+    useProgram = __glewUseProgram;
+    __glewUseProgram = &RecordUseProgram;
+  }
+  ~FrameContext() {
+    __glewUseProgram = useProgram;
+    delete drawnIn;
+    drawnIn = nullptr;
+  }
+  FrameContext(const FrameContext&) = delete;
+  FrameContext& operator=(const FrameContext&) = delete;
+
+  const GLContextRecord* get() const { return drawnIn; }
+};
+
 TEST_F(GLLifetimes, AFrameLeavesOnlyItsThreadsTenPrograms) {
   const World text = passimage::CellTexture(10, 10), glyphs = passimage::CellTexture(1, 10);
   struct Case {
@@ -53,8 +83,11 @@ TEST_F(GLLifetimes, AFrameLeavesOnlyItsThreadsTenPrograms) {
     scene.layer->AddMarker(1, u"987");
     for (const auto& [index, value] : c.settings) Set(index, value);
     ASSERT_TRUE(Render(15, 8).output);
-
-    // The render leaves its thread's context current.
+    const FrameContext frame;
+    ASSERT_TRUE(Render(15, 8).output);
+    EXPECT_EQ(CurrentContext(), nullptr) << "the render released its thread's context";
+    ASSERT_NE(frame.get(), nullptr);
+    MakeGLContextCurrent(frame.get());
     ASSERT_NE(CurrentContext(), nullptr);
     GLuint probe = 0;
     glGenTextures(1, &probe);
@@ -68,6 +101,7 @@ TEST_F(GLLifetimes, AFrameLeavesOnlyItsThreadsTenPrograms) {
     EXPECT_EQ(LiveNames(glIsVertexArray), std::vector<GLuint>{});
     EXPECT_EQ(LiveNames(glIsShader), std::vector<GLuint>{});
     EXPECT_EQ(LiveNames(glIsProgram).size(), 10u);
+    MakeGLContextCurrent(nullptr);
   }
 }
 
@@ -116,7 +150,10 @@ class ProgramDeletions {
 TEST_F(GLLifetimes, SetdownAndUnloadDeleteTheProgramsOfTheirContexts) {
   Load("Numbers", 64, 32, passimage::CellTexture(2, 10));
   ASSERT_TRUE(Render(0, 8).output);
-  const void* threadContext = CurrentContext();  // this thread's, left current by the render
+  const FrameContext frame;
+  ASSERT_TRUE(Render(0, 8).output);
+  ASSERT_NE(frame.get(), nullptr);
+  const void* threadContext = frame.get()->glContext;  // this thread's
   const GlobalData* global = PeekGlobalData(host->globalData());
   ASSERT_NE(global, nullptr);
   ASSERT_NE(global->contextRecord, nullptr);

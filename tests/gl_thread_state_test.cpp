@@ -42,7 +42,7 @@ class ThreadGLStateTest : public HostFixture {
         delete current;
         seen.programs = state->programs;
       } else {
-        seen.state = CurrentThreadGLState;
+        seen.state = CurrentThreadGLState();
       }
     });
     return seen;

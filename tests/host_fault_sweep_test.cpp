@@ -24,11 +24,12 @@ using hostsim::FrameResult;
 // A code no part of the effect makes itself, so it can only have come from the failed call.
 constexpr A_Err kInjected = 0x5EED;
 
-// What the effect must answer when the named call fails with kInjected.
-std::set<PF_Err> Answers(const std::string& call) {
-  // A suite the host cannot supply: the missing-suite codes (13 for the world suite of the
-  // render preparation and the warnings, 516 for every other).
-  if (call == "AcquireSuite") return {PF_Err_BAD_CALLBACK_PARAM, A_Err_MISSING_SUITE};
+// What the effect must answer when the named call fails with kInjected; detail names the suite
+// of an acquisition.
+std::set<PF_Err> Answers(const std::string& call, const std::string& detail) {
+  // A suite the host cannot supply: 13 for the world suite (the render preparation and the
+  // warnings use no other), 516 for every other.
+  if (call == "AcquireSuite") return {detail == "PF World Suite" ? A_Err_MISSING_SUITE : PF_Err_BAD_CALLBACK_PARAM};
   // Suites are released as the handler goes away; the command's result is already decided.
   if (call == "ReleaseSuite") return {PF_Err_NONE};
   // A handle that cannot be made or locked leaves the effect without global data, which is no
@@ -76,15 +77,16 @@ std::vector<std::uint8_t> Pixels(const hostsim::World& w) {
 }
 
 // Which calls of a run to fail. A loop repeats the same call between the same neighbours (a
-// parameter checkout per parameter, a stream per reset entry); its first two rounds reach every
-// path a later round could, so the rest are left out to keep the sweep quick. Every suite
+// parameter checkout per parameter, a stream per reset entry); rounds on the same kind of
+// parameter take the same path, so two of each kind are failed (a layer parameter, a popup and a
+// slider each take a path of their own) and the rest left out to keep the sweep quick. Every suite
 // acquisition is failed: each is a different suite.
-std::vector<bool> WorthFailing(const std::vector<std::string>& calls) {
+std::vector<bool> WorthFailing(const std::vector<std::string>& calls, const std::vector<std::string>& details) {
   std::map<std::string, int> seen;
   std::vector<bool> worth(calls.size());
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const std::string before = i > 0 ? calls[i - 1] : "", after = i + 1 < calls.size() ? calls[i + 1] : "";
-    worth[i] = calls[i] == "AcquireSuite" || seen[before + "/" + calls[i] + "/" + after]++ < 2;
+    worth[i] = calls[i] == "AcquireSuite" || seen[before + "/" + calls[i] + " " + details[i] + "/" + after]++ < 2;
   }
   return worth;
 }
@@ -115,33 +117,39 @@ class HostFaultSweep : public HostFixture {
   }
   std::vector<hostsim::Stream> pristine;
 
-  // Runs op once cleanly to learn its calls, then once per call with that call failing; settle()
-  // follows each run without faults, then afterFailure(label) checks the next run.
+  // Runs op once cleanly to learn its calls, then once per call with that call failing;
+  // faulted(label, err) checks what the failed run left, settle() follows each run without
+  // faults, then afterFailure(label) checks the next run.
   void Sweep(const std::string& what, const std::function<PF_Err()>& op,
              const std::function<void(const std::string& label)>& afterFailure,
-             const std::function<void()>& settle = [] {}) {
+             const std::function<void()>& settle = [] {},
+             const std::function<void(const std::string& label, PF_Err err)>& faulted = nullptr) {
     const Held before = HeldBy(*host);
     host->faults().Record(true);
     ASSERT_EQ(op(), PF_Err_NONE) << what << " without faults";
     host->faults().Record(false);
     settle();
     const std::vector<std::string> calls = host->faults().Recorded();
+    const std::vector<std::string> details = host->faults().RecordedDetails();
     ASSERT_FALSE(calls.empty()) << what;
-    const std::vector<bool> worth = WorthFailing(calls);
+    const std::vector<bool> worth = WorthFailing(calls, details);
     for (std::size_t k = 1; k <= calls.size(); ++k) {
       if (!worth[k - 1]) continue;
       host->faults().FailNth(static_cast<long>(k), kInjected);
       const PF_Err err = op();
-      const std::string failed = host->faults().NthFailed();
+      const std::string failed = host->faults().NthFailed(), detail = host->faults().NthFailedDetail();
       host->faults().Clear();
+      const std::string label =
+          what + ", call " + std::to_string(k) + " (" + failed + (detail.empty() ? "" : ", " + detail) + ") failing";
+      failedPaths.insert(failed + (detail.empty() ? "" : ", " + detail));
+      if (faulted && !failed.empty()) faulted(label, err);
       settle();
-      const std::string label = what + ", call " + std::to_string(k) + " (" + failed + ") failing";
       if (failed.empty()) {
         ADD_FAILURE() << label << ": fewer host calls than without faults";
         break;
       }
       const auto own = answers.find(failed);
-      EXPECT_EQ((own != answers.end() ? own->second : Answers(failed)).count(err), 1u) << label << " gave " << err;
+      EXPECT_EQ((own != answers.end() ? own->second : Answers(failed, detail)).count(err), 1u) << label << " gave " << err;
       EXPECT_EQ(HeldBy(*host), before) << label;
       afterFailure(label);
       if (HasFailure()) return;  // one broken case is enough to read
@@ -152,6 +160,8 @@ class HostFaultSweep : public HostFixture {
   hostsim::EffectInstance* fx = nullptr;
   // Answers of the operation being swept that differ from Answers().
   std::map<std::string, std::set<PF_Err>> answers;
+  // Every call failed so far, with its detail.
+  std::set<std::string> failedPaths;
 };
 
 TEST_F(HostFaultSweep, FramesInEveryMode) {
@@ -189,13 +199,34 @@ TEST_F(HostFaultSweep, FramesInEveryMode) {
     ASSERT_EQ(render(&first), PF_Err_NONE) << c.what;
     const std::vector<std::uint8_t> expected = Pixels(first.output);
     ASSERT_FALSE(expected.empty());
-    Sweep(std::string("frame, ") + c.what, render, [&](const std::string& label) {
+    const std::vector<std::uint8_t> cleared(expected.size(), 0);  // transparent black
+    ASSERT_FALSE(expected == cleared) << c.what << ": the frame shows something";
+    FrameResult last;
+    const auto renderKeeping = [&] { return render(&last); };
+    // A failure the host is told of leaves the frame cleared or as drawn (a failure after the
+    // pass), or never hands the frame out; one it is not told of leaves exactly the frame drawn
+    // without it. Never anything between.
+    const auto faultedFrame = [&](const std::string& label, PF_Err err) {
+      if (err != PF_Err_NONE) {
+        if (last.output) {
+          const std::vector<std::uint8_t> got = Pixels(last.output);
+          EXPECT_TRUE(got == cleared || got == expected) << label << ": the failed frame is neither cleared nor right";
+        }
+      } else {
+        ASSERT_TRUE(last.output) << label;
+        EXPECT_TRUE(Pixels(last.output) == expected) << label << ": the frame differs although no error was returned";
+      }
+    };
+    Sweep(std::string("frame, ") + c.what, renderKeeping, [&](const std::string& label) {
       FrameResult next;
       EXPECT_EQ(render(&next), PF_Err_NONE) << label << ", the next frame";
       EXPECT_TRUE(Pixels(next.output) == expected) << label << ": the next frame differs";
-    });
+    }, [] {}, faultedFrame);
     if (HasFailure()) return;
   }
+  // Checkouts of a layer parameter, the Mode popup and a slider each take a path of their own.
+  for (int kind : {PF_Param_LAYER, PF_Param_POPUP, PF_Param_FLOAT_SLIDER})
+    EXPECT_EQ(failedPaths.count("checkout_param, param type " + std::to_string(kind)), 1u) << kind;
 }
 
 // What a command changes in the host, compared after a clean run.
@@ -270,6 +301,9 @@ TEST_F(HostFaultSweep, EveryButtonAndTheModeChange) {
           });
     if (HasFailure()) return;
   }
+  // The reset buttons set streams of every kind of parameter; each kind was failed.
+  for (int kind : {PF_Param_POPUP, PF_Param_FLOAT_SLIDER, PF_Param_CHECKBOX})
+    EXPECT_EQ(failedPaths.count("AEGP_SetStreamValue, param type " + std::to_string(kind)), 1u) << kind;
 }
 
 // The commands around the buttons: the controls update that follows every change, the banner's

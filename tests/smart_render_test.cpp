@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "host/param_index.h"
 #include "hostsim/host.h"
@@ -123,6 +124,64 @@ TEST_F(SmartRender, HostErrorsSkipThePassAndTheWarnings) {
       EXPECT_TRUE(Clear(r.output)) << "cleared, and no warnings drawn";
     }
   }
+}
+
+// The output's pixels, row padding left out.
+std::vector<std::uint8_t> Pixels(const hostsim::World& w) {
+  std::vector<std::uint8_t> bytes;
+  const std::size_t row = static_cast<std::size_t>(w->width) * hostsim::BytesPerPixel(w.format());
+  for (A_long y = 0; y < w->height; ++y) {
+    const auto* p = static_cast<const std::uint8_t*>(w->data) + static_cast<std::size_t>(y) * w->rowbytes;
+    bytes.insert(bytes.end(), p, p + row);
+  }
+  return bytes;
+}
+
+TEST_F(SmartRender, AFailedFillStillLeavesNothingOfTheHostsBufferOutsideTheCounter) {
+  // The host's buffer starts with stale contents; the pass reads back only around the counter,
+  // which covers a part of the frame.
+  Set(PARAM_MODE, MODE_NUMBERS);
+  Set(PARAM_SOURCE_TEXTURE, texture->id);
+  Set(PARAM_BACKGROUND_OPACITY, 100);  // the empty texture's columns show as opaque
+  instance->streams[PARAM_POSITION].value = hostsim::StreamValue{{100, 135, 0, 0}};
+  for (int bpc : {8, 32}) {
+    SCOPED_TRACE(bpc);
+    FrameRequest request;
+    request.bpc = bpc;
+    host->faults().Clear();
+    const FrameResult clean = host->RenderFrame(*instance, request);
+    ASSERT_EQ(clean.renderErr, 0);
+    ASSERT_FALSE(Clear(clean.output)) << "the counter shows";
+    host->faults().Fail("fill", 7);
+    const int fills = host->faults().Calls("fill");
+    const FrameResult r = host->RenderFrame(*instance, request);
+    ASSERT_GT(host->faults().Calls("fill"), fills);
+    EXPECT_EQ(r.renderErr, 0) << "the fill's error is not the frame's";
+    ASSERT_TRUE(r.output);
+    EXPECT_TRUE(Pixels(r.output) == Pixels(clean.output)) << "the frame differs from one whose fill succeeded";
+  }
+}
+
+TEST_F(SmartRender, AFrameWhoseTargetsCannotBeMadeIsAnErrorAndStaysCleared) {
+  // A Text texture one pixel wide: its character atlas, a tenth of its width, has no pixel.
+  hostsim::Composition& tiny = host->project().AddComposition("Tiny", 1, 1, 30.0, 10.0);
+  hostsim::Layer& tinyTexture = comp->AddLayer("Tiny", hostsim::LayerKind::AV, &tiny);
+  Set(PARAM_MODE, MODE_TEXT);
+  Set(PARAM_SOURCE_TEXTURE, tinyTexture.id);
+  layer->AddMarker(0, u"AB");
+  for (int bpc : {8, 32}) {
+    SCOPED_TRACE(bpc);
+    FrameRequest request;
+    request.bpc = bpc;
+    testing::internal::CaptureStdout();
+    const FrameResult r = host->RenderFrame(*instance, request);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Framebuffer Error - GL_FRAMEBUFFER_", 0), 0u) << out;
+    EXPECT_EQ(r.renderErr, PF_Err_OUT_OF_MEMORY);
+    ASSERT_TRUE(r.output);
+    EXPECT_TRUE(Clear(r.output)) << "cleared, and no warnings drawn over it";
+  }
+  EXPECT_EQ(host->worlds().Live(), 0u);
 }
 
 TEST_F(SmartRender, RendersFromSeveralHostThreadsAlike) {

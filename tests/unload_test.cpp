@@ -1,6 +1,6 @@
 // Unloading the effect unloads it: nothing keeps the library mapped, the render threads' GL
-// states went at their exit, the unloading thread's goes with the library, and the next load
-// starts without any.
+// states go at their exit or with the library, whichever comes first, and the next load starts
+// without any.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +17,10 @@
 #include "numbrell_command.h"
 #include "scoped_env.h"
 #include "x_windows.h"
+
+// From GLX, without the X headers' macros that clash with the test framework's names.
+struct __GLXcontextRec;
+extern "C" __GLXcontextRec* glXGetCurrentContext(void);
 
 namespace {
 
@@ -92,7 +96,41 @@ TEST(Unload, UnmapsTheLibraryWithEveryThreadsContextAndAReloadStartsClean) {
   EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before);
 }
 
-// Run in a child process (see below): it leaves a context behind on purpose.
+// A host keeps its render threads across unload and reload, as every real host does: each unload
+// must take every thread's context, programs and hidden window with it, and the same threads
+// render again after the reload.
+TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
+  ASSERT_FALSE(EffectMapped()) << "another host still holds the effect";
+  const int before = CountWindowsNamed(kHiddenWindow);
+  ASSERT_GE(before, 0) << "no display";
+  constexpr int kThreads = 3;
+  hostsim::RenderThreads threads(kThreads);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE("load " + std::to_string(cycle + 1));
+    {
+      Scene scene;
+      for (int t = 0; t < kThreads; ++t) {
+        bool drawn = false;
+        threads.Run(t, [&] { drawn = scene.FrameDrawn(); });
+        EXPECT_TRUE(drawn) << "thread " << t;
+      }
+      EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before + 1 + kThreads) << "the global context and one per thread";
+    }
+    EXPECT_FALSE(EffectMapped());
+    EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a render thread's window outlived the unload";
+    // A context still current on its thread would only be destroyed when released, its programs with it.
+    for (int t = 0; t < kThreads; ++t) {
+      const __GLXcontextRec* current = nullptr;
+      threads.Run(t, [&] { current = glXGetCurrentContext(); });
+      EXPECT_EQ(current, nullptr) << "thread " << t << " still holds a context";
+    }
+  }
+  for (int t = 0; t < kThreads; ++t) threads.End(t);  // nothing of the unloaded library may run here
+  EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before);
+}
+
+// Run in a child process (see below), so that a thread end calling into the unloaded library
+// shows as the child's crash.
 TEST(UnloadChild, AThreadThatOutlivesTheUnload) {
   if (!std::getenv("NUMBRELL_UNLOAD_CHILD")) GTEST_SKIP() << "runs as the child of Unload";
   hostsim::RenderThreads threads(1);
@@ -107,10 +145,9 @@ TEST(UnloadChild, AThreadThatOutlivesTheUnload) {
 }
 
 TEST(Unload, AThreadThatOutlivesTheUnloadEndsWithoutCallingIntoTheLibrary) {
-  // Its context cannot be destroyed on its own thread once the code that would do it is gone;
-  // the child's leak check would report just that.
-  const CommandResult child = RunTestInChild("NUMBRELL_UNLOAD_CHILD=1 ASAN_OPTIONS=detect_leaks=0",
-                                             "UnloadChild.AThreadThatOutlivesTheUnload");
+  // The leak checker stays on: unload destroyed the thread's context, so nothing of it is left.
+  const CommandResult child =
+      RunTestInChild("NUMBRELL_UNLOAD_CHILD=1", "UnloadChild.AThreadThatOutlivesTheUnload");
   const std::string& out = child.output;
   EXPECT_EQ(child.status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;

@@ -19,6 +19,17 @@ A_Err HostCall(const char* name, Body&& body) noexcept {
   }
 }
 
+// The same with a detail for the fault log (Faults::Check), made before the call is checked.
+template <class Detail, class Body>
+A_Err HostCall(const char* name, Detail&& detail, Body&& body) noexcept {
+  try {
+    if (A_Err e = Host::Current().faults().Check(name, detail())) return e;
+    return body();
+  } catch (...) {
+    return A_Err_GENERIC;
+  }
+}
+
 // A release call: the record is released whatever the test makes the call report, so a failed
 // release shows up in the effect's result and not as a leak in the host.
 template <class Body>

@@ -53,9 +53,21 @@ namespace {
 
 AegpRefs& Refs() { return Host::Current().aegp(); }
 
+// The fault detail of an effect stream: its parameter's kind, which decides the effect's path.
+std::string KindOf(const Stream* s) { return s ? "param type " + std::to_string(s->def.param_type) : ""; }
+
+std::string KindOfStream(AEGP_StreamRefH stream) {
+  const StreamRef* ref = Refs().streams.Find(stream);
+  return KindOf(ref ? EffectStreamOf(*ref) : nullptr);
+}
+
 A_Err GetNewEffectStreamByIndex(AEGP_PluginID plugin_id, AEGP_EffectRefH effect, A_long index,
                                 AEGP_StreamRefH* stream) {
-  return HostCall("AEGP_GetNewEffectStreamByIndex", [&]() -> A_Err {
+  const auto kind = [&] {
+    const EffectRef* ref = Refs().effects.Find(effect);
+    return ref ? KindOf(EffectStreamOf(StreamRef{ref->instance, index})) : std::string();
+  };
+  return HostCall("AEGP_GetNewEffectStreamByIndex", kind, [&]() -> A_Err {
     NotePluginId("AEGP_GetNewEffectStreamByIndex", plugin_id);
     const EffectRef* ref = Refs().effects.Find(effect);
     if (!ref || !stream) return A_Err_PARAMETER;
@@ -88,7 +100,7 @@ A_Err DisposeStream(AEGP_StreamRefH stream) {
 
 A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_LTimeMode time_mode,
                         const A_Time* time, A_Boolean, AEGP_StreamValue2* value) {
-  return HostCall("AEGP_GetNewStreamValue", [&]() -> A_Err {
+  return HostCall("AEGP_GetNewStreamValue", [&] { return KindOfStream(stream); }, [&]() -> A_Err {
     NotePluginId("AEGP_GetNewStreamValue", plugin_id);
     const StreamRef* ref = Refs().streams.Find(stream);
     if (!ref || !time || !value || time->scale == 0 || !ValidTimeMode(time_mode)) return A_Err_PARAMETER;
@@ -115,7 +127,7 @@ A_Err DisposeStreamValue(AEGP_StreamValue2* value) {
 }
 
 A_Err SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_StreamValue2* value) {
-  return HostCall("AEGP_SetStreamValue", [&]() -> A_Err {
+  return HostCall("AEGP_SetStreamValue", [&] { return KindOfStream(stream); }, [&]() -> A_Err {
     NotePluginId("AEGP_SetStreamValue", plugin_id);
     const StreamRef* ref = Refs().streams.Find(stream);
     Stream* s = ref ? EffectStreamOf(*ref) : nullptr;
@@ -135,7 +147,7 @@ Stream* ExpressionStream(AEGP_StreamRefH stream) {
 }
 
 A_Err GetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, A_Boolean* enabled) {
-  return HostCall("AEGP_GetExpressionState", [&]() -> A_Err {
+  return HostCall("AEGP_GetExpressionState", [&] { return KindOfStream(stream); }, [&]() -> A_Err {
     NotePluginId("AEGP_GetExpressionState", plugin_id);
     const Stream* s = ExpressionStream(stream);
     if (!s || !enabled) return A_Err_PARAMETER;
@@ -145,7 +157,7 @@ A_Err GetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, A_Bool
 }
 
 A_Err SetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, A_Boolean enabled) {
-  return HostCall("AEGP_SetExpressionState", [&]() -> A_Err {
+  return HostCall("AEGP_SetExpressionState", [&] { return KindOfStream(stream); }, [&]() -> A_Err {
     NotePluginId("AEGP_SetExpressionState", plugin_id);
     Stream* s = ExpressionStream(stream);
     if (!s) return A_Err_PARAMETER;
@@ -156,7 +168,7 @@ A_Err SetExpressionState(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, A_Bool
 }
 
 A_Err GetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_MemHandle* expression) {
-  return HostCall("AEGP_GetExpression", [&]() -> A_Err {
+  return HostCall("AEGP_GetExpression", [&] { return KindOfStream(stream); }, [&]() -> A_Err {
     NotePluginId("AEGP_GetExpression", plugin_id);
     const Stream* s = ExpressionStream(stream);
     if (!s || !expression) return A_Err_PARAMETER;
@@ -175,7 +187,7 @@ A_Err GetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, AEGP_MemHan
 
 // Expressions come as narrow zero-terminated text; this host's expressions are ASCII.
 A_Err SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH stream, const A_char* expression) {
-  return HostCall("AEGP_SetExpression", [&]() -> A_Err {
+  return HostCall("AEGP_SetExpression", [&] { return KindOfStream(stream); }, [&]() -> A_Err {
     NotePluginId("AEGP_SetExpression", plugin_id);
     Stream* s = ExpressionStream(stream);
     if (!s || !expression) return A_Err_PARAMETER;
