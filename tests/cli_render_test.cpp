@@ -124,21 +124,20 @@ TEST_F(RenderCommandRun, WithoutGLItSaysSoInsteadOfWritingBlankFrames) {
 }
 
 TEST_F(RenderCommandRun, AFrameTheEffectCouldNotDrawIsAFailure) {
-  // A texture one pixel wider than the GL allows: the effect leaves the frame cleared and says so
-  // in its message, as it must in a host.
+  // A texture as tall as the GL allows passes the scene's check, but the Text mode's atlas stacks
+  // a tenth of it once per character, far past the limit: the effect leaves the frame cleared and
+  // says so in its message, as it must in a host.
   const int limit = MaxTextureSize();
   ASSERT_GT(limit, 0);
-  hostsim::World wide(limit + 1, 2, PF_PixelFormat_ARGB32);
-  hostsim::WritePng(*wide, (dir / "wide.png").string());
-  const std::string scene = Scene("wide.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4,
-      "duration": 1}, "texture": "wide.png", "parameters": {"Mode": "Text"}, "textKeys": [{"frame": 0, "text": "A"}]})");
+  hostsim::World tall(10, limit, PF_PixelFormat_ARGB32);
+  hostsim::WritePng(*tall, (dir / "tall.png").string());
+  const std::string scene = Scene("tall.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4,
+      "duration": 1}, "texture": "tall.png", "parameters": {"Mode": "Text"}, "textKeys": [{"frame": 0, "text": "A"}]})");
   const fs::path out = dir / "out";
   const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out.string(), "2>&1 >/dev/null");
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("frame 0: Numbrell error creating texture of size " + std::to_string(limit + 1) +
-                            "x2. Limit is " + std::to_string(limit)),
-            std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find("frame 0: Numbrell error creating texture of size 1x"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(". Limit is " + std::to_string(limit)), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("0 of 1 frames written"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(out / "frame_0000.png")) << "no blank frame";
   EXPECT_FALSE(fs::exists(out / "contact.png"));
