@@ -61,12 +61,12 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   const int fd = OpenRegularFile(path);
   struct stat st {};
   std::string text;
-  const auto tooLarge = [&](double size) {
+  const auto tooLarge = [&](std::size_t size) {
     ::close(fd);
-    throw FileError(path + ": " + MiB(size) + " is more than the " + MiB(static_cast<double>(maxBytes)) +
-                    " a file of this kind may hold");
+    throw FileError(path + ": " + std::to_string(size) + " bytes is more than the " +
+                    MiB(static_cast<double>(maxBytes)) + " a file of this kind may hold");
   };
-  if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > maxBytes) tooLarge(static_cast<double>(st.st_size));
+  if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > maxBytes) tooLarge(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -78,7 +78,7 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > maxBytes) tooLarge(static_cast<double>(text.size()));  // it grew while read
+    if (text.size() > maxBytes) tooLarge(text.size());  // it grew while read
   }
   ::close(fd);
   return text;

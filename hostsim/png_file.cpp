@@ -94,10 +94,18 @@ cairo_surface_t* ReadPng(const std::string& path) {
   cairo_surface_destroy(image);
   if (closure.error) throw FileError(path + ": cannot read: " + std::strerror(closure.error));
   if (closure.ended) throw FileError(path + ": corrupt PNG image: the file ends before the image does");
-  if (status == CAIRO_STATUS_NO_MEMORY) throw FileError(path + ": not enough memory to decode the image");
-  // libpng's checks (chunk checksums, compressed data, the header's promises) all come back as one
-  // status: the data does not decode.
-  throw FileError(path + ": corrupt PNG image: its data does not decode (" + cairo_status_to_string(status) + ")");
+  // cairo reports libpng's complaints (chunk checksums, compressed data, rows the header promised)
+  // as a lack of memory; only if an image of the header's size cannot be made is it really one.
+  if (status == CAIRO_STATUS_NO_MEMORY) {
+    const PngSize size = ReadPngHeader(path);
+    cairo_surface_t* room = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width),
+                                                       static_cast<int>(size.height));
+    const bool roomy = cairo_surface_status(room) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(room);
+    if (!roomy) throw FileError(path + ": not enough memory to decode its " + std::to_string(size.width) + " x " +
+                                std::to_string(size.height) + " pixels");
+  }
+  throw FileError(path + ": corrupt PNG image: its data does not decode");
 }
 
 void WritePngFile(cairo_surface_t* surface, const std::string& path) {

@@ -82,6 +82,14 @@ TEST_F(RenderCommandRun, ARangeOutsideTheCompositionIsOneErrorBeforeAnyFrame) {
     EXPECT_EQ(Lines(run.output), 1) << run.output;
     EXPECT_FALSE(fs::exists(out)) << "nothing written";
   }
+  // The range is checked before the effect is set up: a scene whose controls only the effect can
+  // judge, rendered without a display, still gets the range's error alone.
+  const std::string badControl = Scene("control.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4,
+      "duration": 1}, "parameters": {"No Such Control": 1}})");
+  const ScopedEnv noDisplay("DISPLAY", nullptr);
+  const CommandResult run = RunNumbrell("render " + badControl + " --frames 0-4 -o " + (dir / "out").string(), "2>&1 >/dev/null");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.output, "numbrell: --frames: \"0-4\" goes past the composition's end: the composition has frames 0-3\n");
 }
 
 TEST_F(RenderCommandRun, TheCompositionsFirstAndLastFramesRender) {
@@ -150,8 +158,8 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
     const char* names;     // the file the error names
     const char* written;   // the count line
   } cases[] = {
-      {"out/frame_0001.png", "out", "frame_0001.png", "1 of 3 frames written"},
-      {"out/contact.png", "out", "contact.png", "3 of 3 frames written"},
+      {"out/frame_0001.png", "out", "frame_0001.png: cannot write: Is a directory", "1 of 3 frames written"},
+      {"out/contact.png", "out", "contact.png: cannot write: Is a directory", "3 of 3 frames written"},
       {"", "tiny.json/out", "tiny.json/out: cannot write frames there", nullptr},
   };
   const std::string scene = TinyScene();
@@ -169,6 +177,10 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
       EXPECT_EQ(Lines(run.output), 2) << "the error and the count: " << run.output;
     } else {
       EXPECT_EQ(Lines(run.output), 1) << run.output;
+    }
+    if (fs::exists(dir / c.out)) {
+      for (const auto& entry : fs::directory_iterator(dir / c.out))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "no temporary file: " << entry.path();
     }
   }
   EXPECT_FALSE(fs::exists(dir / "out" / "frame_0002.png")) << "nothing written after the failure";
