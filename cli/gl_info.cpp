@@ -56,6 +56,14 @@ int RunGLInfo(char** argv) {
     std::cerr << "numbrell: parameter set-up failed with error " << err << "\n";
     return 1;
   }
+  // A display that cannot be reached leaves the popups empty ("NULL", limit 0): that is no GL, not
+  // GL information.
+  const hostsim::Stream& limit = host.declaredParams().at(PARAM_MAX_TEXTURE_SIZE);
+  if (std::strtol(limit.itemsText.c_str(), nullptr, 10) <= 0) {
+    std::cerr << "numbrell: the effect found no OpenGL at set-up (X display \"" << std::getenv("DISPLAY")
+              << "\"); check that the display can be reached, or run scripts/with-display build/numbrell gl-info\n";
+    return 1;
+  }
   std::cout << GLInfoText(host);
   return 0;
 }

@@ -1,6 +1,7 @@
 // numbrell: runs the effect in the stand-in host.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -48,6 +49,9 @@ int RunControls(const std::string& scenePath) {
 
 int main(int argc, char** argv) {
   hostsim::SetUpProcessAllocator();
+  // Past a file-size limit a write then fails with its reason, reported as for a full disk, instead
+  // of the signal ending the process halfway through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
@@ -87,6 +91,16 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "numbrell: " << e.what() << "\n";
+    return 2;
+  }
+  // An empty path is a mistake (an unset variable), not a request for the default scene.
+  for (const auto& [command, scene] : {std::pair{controls, &controlsScene}, std::pair{render, &renderOptions.scene}})
+    if (*command && command->count("scene") && scene->empty()) {
+      std::cerr << "numbrell: " << command->get_name() << ": the scene path is empty\n";
+      return 2;
+    }
+  if (*texture && texturePath.empty()) {
+    std::cerr << "numbrell: texture: the file path is empty\n";
     return 2;
   }
   try {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/contact_sheet.h"
+#include "cli/stop_signals.h"
 #include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/render/layer_render.h"
@@ -57,20 +58,20 @@ std::string CannotWriteTo(const std::string& dir) {
 }  // namespace
 
 int RunRender(const RenderOptions& options) {
-  hostsim::Host host;
+  const StopSignals stopSignals;
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
-  hostsim::Scene scene;
+  // The file and the arguments first: refusing them needs neither the effect nor its GL.
+  hostsim::SceneFile file;
   try {
-    scene = hostsim::LoadScene(host, scenePath);
+    file = hostsim::ReadSceneFile(scenePath);
   } catch (const hostsim::SceneError& e) {
     std::cerr << "numbrell: " << e.what() << "\n";
     return 1;
   }
-  for (const std::string& w : scene.warnings) std::cerr << "numbrell: warning: " << w << "\n";
-  int first = scene.firstFrame, last = scene.lastFrame;
+  int first = file.firstFrame, last = file.lastFrame;
   if (options.frames) {
     std::string why;
-    const std::optional<hostsim::FrameRange> range = hostsim::ParseFrameRange(*options.frames, scene.compositionLastFrame, &why);
+    const std::optional<hostsim::FrameRange> range = hostsim::ParseFrameRange(*options.frames, file.compositionLastFrame, &why);
     if (!range) {
       std::cerr << "numbrell: --frames: " << why << "\n";
       return 2;
@@ -83,6 +84,16 @@ int RunRender(const RenderOptions& options) {
               << " (the effect renders one frame at a time; more threads only cost memory)\n";
     threads = kMostUsefulRenderThreads;
   }
+
+  hostsim::Host host;
+  hostsim::Scene scene;
+  try {
+    scene = hostsim::BuildScene(host, file);
+  } catch (const hostsim::SceneError& e) {
+    std::cerr << "numbrell: " << e.what() << "\n";
+    return 1;
+  }
+  for (const std::string& w : scene.warnings) std::cerr << "numbrell: warning: " << w << "\n";
 
   // Frames the effect cannot draw would come out blank: refuse them before any work.
   const long limit = GLSizeLimit(host);
@@ -108,9 +119,10 @@ int RunRender(const RenderOptions& options) {
   std::string failure;  // the first; no frame is written after it
   int written = 0;
   if (terminal) DrawProgress(0, count);
-  // Frames go to the host a few at a time, so that nothing held grows with the range.
+  // Frames go to the host a few at a time, so that nothing held grows with the range; a stop signal
+  // lets the frames already sent finish and be written, and sends no more.
   const int batch = 4 * threads;
-  for (int start = first; start <= last && failure.empty(); start += batch) {
+  for (int start = first; start <= last && failure.empty() && !StopSignals::Received(); start += batch) {
     std::vector<hostsim::FrameRequest> requests(static_cast<size_t>(std::min(batch, last - start + 1)));
     for (size_t i = 0; i < requests.size(); ++i) {
       requests[i].frame = start + static_cast<int>(i);
@@ -151,18 +163,21 @@ int RunRender(const RenderOptions& options) {
     });
   }
   const std::string contact = (std::filesystem::path(options.outDir) / "contact.png").string();
-  if (failure.empty()) {
+  bool contactWritten = false;
+  if (failure.empty() && !StopSignals::Received()) {
     try {
       hostsim::WritePng(*sheet.sheet(), contact);
+      contactWritten = true;
     } catch (const std::exception& e) {
       failure = e.what();
     }
   }
-  if (!failure.empty()) {
-    std::cerr << (terminal && written < count ? "\n" : "") << "numbrell: " << failure << "\n";
+  if (const int stop = StopSignals::Received(); !failure.empty() || stop) {
+    std::cerr << (terminal && written < count ? "\n" : "") << "numbrell: "
+              << (failure.empty() ? std::string("stopped by ") + StopSignals::Name(stop) : failure) << "\n";
     std::cerr << "numbrell: " << written << " of " << count << " frames written to " << options.outDir
-              << (written == count ? ", no contact sheet" : "") << "\n";
-    return 1;
+              << (contactWritten ? "" : ", no contact sheet") << "\n";
+    return failure.empty() ? StopSignals::ExitStatus(stop) : 1;
   }
   std::cout << "numbrell: " << written << " frames written to " << options.outDir << "\n";
   return 0;
@@ -174,6 +189,7 @@ std::string DefaultScenePath() {
 }
 
 int RunTexture(const std::string& path, int glyphs) {
+  const StopSignals stopSignals;
   // The grid the effect's own Create button builds, drawn as the host renders it.
   hostsim::Host host;
   const std::string mode = glyphs ? R"("Mode": "Glyphs", "Glyphs Total": )" + std::to_string(glyphs) : R"("Mode": "Text")";
@@ -187,7 +203,16 @@ int RunTexture(const std::string& path, int glyphs) {
     return 1;
   }
   const hostsim::Item& texture = *textureLayer->source;
-  hostsim::WritePng(*hostsim::RenderItem(texture, PF_PixelFormat_ARGB32), path);
+  const hostsim::World image = hostsim::RenderItem(texture, PF_PixelFormat_ARGB32);
+  if (const int stop = StopSignals::Received()) {
+    std::cerr << "numbrell: stopped by " << StopSignals::Name(stop) << "; nothing written\n";
+    return StopSignals::ExitStatus(stop);
+  }
+  hostsim::WritePng(*image, path);
+  if (const int stop = StopSignals::Received()) {
+    std::cerr << "numbrell: stopped by " << StopSignals::Name(stop) << " once the texture was written to " << path << "\n";
+    return StopSignals::ExitStatus(stop);
+  }
   std::cout << "numbrell: " << texture.width << " x " << texture.height << " texture written to " << path << "\n";
   return 0;
 }

@@ -20,8 +20,11 @@ struct GpuTexts {
 // popup items at "|" and makes a separator row of an item that begins with "(-".
 std::string OnePopupItem(std::string text) {
   std::replace(text.begin(), text.end(), '|', '/');
-  if (text.rfind("(-", 0) == 0) text.insert(0, " ");
-  return text;
+  if (text.rfind("(-", 0) != 0) return text;
+  // Appended to a fresh string: GCC 12 misreads insert(0, ...) at -O2 and up as an overlapping copy.
+  std::string shown(1, ' ');
+  shown += text;
+  return shown;
 }
 
 GpuTexts ReadGpuTexts(const GlobalData* data) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hostsim/png_file.h"
+
 namespace hostsim {
 
 Layer& Composition::AddLayer(const std::string& layerName, LayerKind layerKind, Item* layerSource) {
@@ -69,12 +71,9 @@ Solid& Project::AddSolid(const std::string& name, A_long width, A_long height, s
 }
 
 Footage& Project::AddFootage(const std::string& name, const std::string& path) {
-  cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-  const cairo_status_t status = cairo_surface_status(image);
+  cairo_surface_t* image = ReadPng(path);
   const A_long width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
   std::shared_ptr<void> kept(image, [](void* s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); });
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(path + ": cannot read PNG (" + cairo_status_to_string(status) + ")");
   auto footage = std::make_unique<Footage>();
   footage->image = std::move(kept);
   footage->id = nextItemId_++;

@@ -174,7 +174,8 @@ struct Project {
                               double duration);
   Item* FindItem(A_long id) const;
   Solid& AddSolid(const std::string& name, A_long width, A_long height, std::array<double, 3> color);
-  // Reads the PNG's size; throws std::runtime_error when the file cannot be read.
+  // Decodes the PNG (a regular file only); throws std::runtime_error (FileError) when it cannot be
+  // read or is corrupt.
   Footage& AddFootage(const std::string& name, const std::string& path);
   void RemoveItem(A_long id);
   Composition* activeItem = nullptr;  // the composition open in the viewer

@@ -1,6 +1,7 @@
 #include "hostsim/world.h"
 
 #include "hostsim/host.h"
+#include "hostsim/png_file.h"
 
 #include <cairo.h>
 
@@ -160,10 +161,8 @@ void WritePng(const PF_EffectWorld& world, const std::string& path) {
     }
   }
   cairo_surface_mark_dirty(surface);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(path + ": cannot write PNG (" + cairo_status_to_string(status) + ")");
+  const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> owned(surface, &cairo_surface_destroy);
+  WritePngFile(surface, path);
 }
 
 }  // namespace hostsim

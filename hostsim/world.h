@@ -50,7 +50,8 @@ class World {
   std::vector<std::uint8_t> storage_;
 };
 
-// Writes the world as a PNG file (straight colour, 8 bits per channel); throws std::runtime_error.
+// Writes the world as a PNG file (straight colour, 8 bits per channel) under a temporary name
+// renamed into place when complete; throws std::runtime_error (FileError) naming the path and why.
 void WritePng(const PF_EffectWorld& world, const std::string& path);
 
 }  // namespace hostsim

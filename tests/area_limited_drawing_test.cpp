@@ -4,6 +4,8 @@
 // same process (llvmpipe's rounding may differ between CPUs, so no stored frame would do).
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -38,15 +40,21 @@ std::string ReadExample(const std::string& file) {
   return text;
 }
 
+// The mode's own parameters with the case's put over them: a scene may not give a key twice.
+std::string Parameters(const std::string& own, const std::string& extra) {
+  nlohmann::json merged = nlohmann::json::parse("{" + own + "}");
+  if (!extra.empty()) merged.update(nlohmann::json::parse("{" + extra + "}"));
+  return merged.dump();
+}
+
 // A small frame holds the counter whole at 40 % scale; `parameters` and `keys` add to the mode's own.
 std::string Numbers(const std::string& parameters, bool motionBlur = true, int width = 480, int height = 270) {
   return R"({"composition": {"width": )" + std::to_string(width) + R"(, "height": )" + std::to_string(height) +
          R"(, "frameRate": 30, "duration": 3, "motionBlur": )" + (motionBlur ? "true" : "false") + R"(},
     "texture": "numbrell_texture.png",
-    "parameters": {"Mode": "Numbers", "Integer Columns": 5, "Decimal Columns": 2, "Uniform Scale": 40,
+    "parameters": )" + Parameters(R"("Mode": "Numbers", "Integer Columns": 5, "Decimal Columns": 2, "Uniform Scale": 40,
       "Numbers/Custom Symbol/Custom Symbol": "Dollars", "Numbers/Separators/Integer Symbol": "Comma",
-      "Numbers/Separators/Decimal Symbol": "Full Stop", "Position": [60, 135])" +
-         (parameters.empty() ? "" : ", " + parameters) + R"(},
+      "Numbers/Separators/Decimal Symbol": "Full Stop", "Position": [60, 135])", parameters) + R"(,
     "keyframes": {"Number": [{"frame": 0, "value": 0}, {"frame": 60, "value": 98765.43}]}})";
 }
 
@@ -55,8 +63,8 @@ std::string Characters(const char* mode, const std::string& parameters, bool mot
   return std::string(R"({"composition": {"width": 480, "height": 270, "frameRate": 30, "duration": 3, "motionBlur": )") +
          (motionBlur ? "true" : "false") + R"(},
     "texture": )" + (glyphs ? R"("create")" : R"("numbrell_texture.png")") + R"(,
-    "parameters": {"Mode": ")" + mode + R"(", "Characters/Columns": 6, "Uniform Scale": 40, "Position": [60, 135])" +
-         (glyphs ? R"(, "Glyphs Total": 62)" : "") + (parameters.empty() ? "" : ", " + parameters) + R"(},
+    "parameters": )" + Parameters(R"("Mode": ")" + std::string(mode) + R"(", "Characters/Columns": 6, "Uniform Scale": 40,
+      "Position": [60, 135])" + (glyphs ? R"(, "Glyphs Total": 62)" : ""), parameters) + R"(,
     "textKeys": [{"frame": 0, "text": "Glyphs"}, {"frame": 40, "text": "Rolled"}]})";
 }
 

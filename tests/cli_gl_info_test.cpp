@@ -18,4 +18,18 @@ TEST(GLInfoCommand, PrintsTheSixPopups) {
   EXPECT_EQ(run.status, 0) << out;
 }
 
+TEST(GLInfoCommand, ADisplayThatCannotBeReachedIsNoGLAndAFailure) {
+  // Nothing listens on display 65000: the effect's set-up finds no GL and its popups hold nothing.
+  const CommandResult unreachable =
+      RunCommandLine("DISPLAY=:65000 " + std::string(NUMBRELL_CLI_PATH) + " gl-info 2>&1 >/dev/null");
+  EXPECT_NE(unreachable.status, 0);
+  EXPECT_NE(unreachable.output.find("numbrell: the effect found no OpenGL at set-up (X display \":65000\"); check "
+                                    "that the display can be reached, or run scripts/with-display build/numbrell "
+                                    "gl-info\n"),
+            std::string::npos)
+      << unreachable.output;
+  const CommandResult reachable = RunNumbrell("gl-info", "2>&1 >/dev/null");
+  EXPECT_EQ(reachable.status, 0) << "a reachable display still works: " << reachable.output;
+}
+
 }  // namespace

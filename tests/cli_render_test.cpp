@@ -82,6 +82,14 @@ TEST_F(RenderCommandRun, ARangeOutsideTheCompositionIsOneErrorBeforeAnyFrame) {
     EXPECT_EQ(Lines(run.output), 1) << run.output;
     EXPECT_FALSE(fs::exists(out)) << "nothing written";
   }
+  // The range is checked before the effect is set up: a scene whose controls only the effect can
+  // judge, rendered without a display, still gets the range's error alone.
+  const std::string badControl = Scene("control.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4,
+      "duration": 1}, "parameters": {"No Such Control": 1}})");
+  const ScopedEnv noDisplay("DISPLAY", nullptr);
+  const CommandResult run = RunNumbrell("render " + badControl + " --frames 0-4 -o " + (dir / "out").string(), "2>&1 >/dev/null");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.output, "numbrell: --frames: \"0-4\" goes past the composition's end: the composition has frames 0-3\n");
 }
 
 TEST_F(RenderCommandRun, TheCompositionsFirstAndLastFramesRender) {
@@ -124,21 +132,20 @@ TEST_F(RenderCommandRun, WithoutGLItSaysSoInsteadOfWritingBlankFrames) {
 }
 
 TEST_F(RenderCommandRun, AFrameTheEffectCouldNotDrawIsAFailure) {
-  // A texture one pixel wider than the GL allows: the effect leaves the frame cleared and says so
-  // in its message, as it must in a host.
+  // A texture as tall as the GL allows passes the scene's check, but the Text mode's atlas stacks
+  // a tenth of it once per character, far past the limit: the effect leaves the frame cleared and
+  // says so in its message, as it must in a host.
   const int limit = MaxTextureSize();
   ASSERT_GT(limit, 0);
-  hostsim::World wide(limit + 1, 2, PF_PixelFormat_ARGB32);
-  hostsim::WritePng(*wide, (dir / "wide.png").string());
-  const std::string scene = Scene("wide.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4,
-      "duration": 1}, "texture": "wide.png", "parameters": {"Mode": "Text"}, "textKeys": [{"frame": 0, "text": "A"}]})");
+  hostsim::World tall(10, limit, PF_PixelFormat_ARGB32);
+  hostsim::WritePng(*tall, (dir / "tall.png").string());
+  const std::string scene = Scene("tall.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4,
+      "duration": 1}, "texture": "tall.png", "parameters": {"Mode": "Text"}, "textKeys": [{"frame": 0, "text": "A"}]})");
   const fs::path out = dir / "out";
   const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out.string(), "2>&1 >/dev/null");
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("frame 0: Numbrell error creating texture of size " + std::to_string(limit + 1) +
-                            "x2. Limit is " + std::to_string(limit)),
-            std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find("frame 0: Numbrell error creating texture of size 1x"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(". Limit is " + std::to_string(limit)), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("0 of 1 frames written"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(out / "frame_0000.png")) << "no blank frame";
   EXPECT_FALSE(fs::exists(out / "contact.png"));
@@ -180,8 +187,8 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
     const char* names;     // the file the error names
     const char* written;   // the count line
   } cases[] = {
-      {"out/frame_0001.png", "out", "frame_0001.png", "1 of 3 frames written"},
-      {"out/contact.png", "out", "contact.png", "3 of 3 frames written"},
+      {"out/frame_0001.png", "out", "frame_0001.png: cannot write: Is a directory", "1 of 3 frames written"},
+      {"out/contact.png", "out", "contact.png: cannot write: Is a directory", "3 of 3 frames written"},
       {"", "tiny.json/out", "tiny.json/out: cannot write frames there", nullptr},
   };
   const std::string scene = TinyScene();
@@ -199,6 +206,10 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
       EXPECT_EQ(Lines(run.output), 2) << "the error and the count: " << run.output;
     } else {
       EXPECT_EQ(Lines(run.output), 1) << run.output;
+    }
+    if (fs::exists(dir / c.out)) {
+      for (const auto& entry : fs::directory_iterator(dir / c.out))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "no temporary file: " << entry.path();
     }
   }
   EXPECT_FALSE(fs::exists(dir / "out" / "frame_0002.png")) << "nothing written after the failure";

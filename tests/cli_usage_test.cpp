@@ -16,7 +16,11 @@ TEST(CommandUsage, UnknownCommandsAndOptionsGetOneLineAndFail) {
   for (const Case& c : {Case{"frobnicate", "unknown command 'frobnicate'"},
                         Case{"about --bogus", "--bogus"},
                         Case{"render --bpc 16", "--bpc"},
-                        Case{"", "subcommand"}}) {
+                        Case{"", "subcommand"},
+                        // An empty path (an unset variable) is not a request for the default scene.
+                        Case{"render ''", "render: the scene path is empty"},
+                        Case{"controls ''", "controls: the scene path is empty"},
+                        Case{"texture ''", "texture: the file path is empty"}}) {
     const CommandResult r = RunNumbrell(c.args, "2>&1 >/dev/null");
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;

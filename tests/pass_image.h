@@ -165,11 +165,26 @@ class PassScene : public ::testing::Test {
     const std::string png = TempPath(mode + "_texture_" + std::to_string(files.size()) + ".png");
     hostsim::WritePng(*texture, png);
     files.push_back(png);
+    // A scene refuses a texture past the GL's limit (16384 on llvmpipe) before decoding it; the
+    // effect's own check of one is reached by loading a stand-in and giving its layer the footage.
+    constexpr int kSceneTextureLimit = 16384;
+    const bool pastLimit = texture->width > kSceneTextureLimit || texture->height > kSceneTextureLimit;
+    std::string scenePng = png;
+    if (pastLimit) {
+      scenePng = TempPath(mode + "_stand_in_" + std::to_string(files.size()) + ".png");
+      hostsim::WritePng(*World(1, 1, PF_PixelFormat_ARGB32), scenePng);
+      files.push_back(scenePng);
+    }
     const std::string json = "{\"composition\": {\"width\": " + std::to_string(width) + ", \"height\": " +
                              std::to_string(height) + ", \"frameRate\": 30, \"duration\": 4, \"motionBlur\": " +
-                             (motionBlur ? "true" : "false") + "}, \"texture\": \"" + png +
+                             (motionBlur ? "true" : "false") + "}, \"texture\": \"" + scenePng +
                              "\", \"parameters\": {\"Mode\": \"" + mode + "\"}}";
     scene = hostsim::LoadSceneText(*host, json, "test scene", ".");
+    if (pastLimit) {
+      const int param = mode == "Glyphs" ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE;
+      hostsim::Layer* layer = scene.comp->FindLayer(static_cast<A_long>(Param(param).value.one()));
+      layer->source = &host->project().AddFootage("texture", png);
+    }
     Set(PARAM_BACKGROUND_OPACITY, 0);
   }
 

@@ -100,6 +100,7 @@ TEST(Scene, ErrorsNameThePlace) {
       {R"({"texture": "numbrell_texture.png\u0000.txt"})", "bad.json: texture: the path holds a NUL character"},
       {R"({"composition": {"width": 0}})", "composition.width: expected a whole number"},
       {R"({"composition": {"frameRate": "fast"}})", "composition.frameRate: expected a number, found string"},
+      {R"({"composition": {"duration": 0}})", "composition.duration: expected more than 0 and at most 3600 seconds, found 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

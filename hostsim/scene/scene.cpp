@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <sstream>
 
+#include "hostsim/file_io.h"
+#include "hostsim/png_file.h"
 #include "hostsim/scene/frame_range.h"
+#include "hostsim/scene/shown_text.h"
 
 namespace hostsim {
 namespace {
@@ -19,6 +22,7 @@ using nlohmann::json;
 
 constexpr int kModeParam = 15;  // "Mode", as the effect declares it
 constexpr int kModeGlyphs = 3;
+constexpr const char kSeparator[] = "(-";  // a popup item that is a separator row
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw SceneError(where + ": " + what); }
 
@@ -141,13 +145,26 @@ StreamValue ParseValue(const Stream& s, const json& j, const std::string& where,
       const std::vector<std::string> items = PopupItems(s);
       if (j.is_string()) {
         for (size_t k = 0; k < items.size(); ++k)
-          if (items[k] == j.get<std::string>() && items[k] != "(-") return StreamValue::One(static_cast<double>(k + 1));
+          if (items[k] == j.get<std::string>() && items[k] != kSeparator) return StreamValue::One(static_cast<double>(k + 1));
         std::string names;
         for (const std::string& item : items)
-          if (item != "(-") names += (names.empty() ? "\"" : ", \"") + item + "\"";
-        Fail(where, "\"" + j.get<std::string>() + "\" is not one of " + names);
+          if (item != kSeparator) names += (names.empty() ? "\"" : ", \"") + item + "\"";
+        Fail(where, QuotedText(j.get<std::string>()) + " is not one of " + names);
       }
-      return StreamValue::One(clamp(std::round(Number(j, where)), 1, static_cast<double>(items.size())));
+      // A number names an item as the panel counts them, separator rows included; it is never
+      // rounded or clamped onto another item, which might be a separator.
+      const double n = Number(j, where);
+      const bool whole = n == std::floor(n);
+      if (whole && n >= 1 && n <= static_cast<double>(items.size()) && items[static_cast<size_t>(n) - 1] != kSeparator)
+        return StreamValue::One(n);
+      const std::string why = !whole                                  ? " is not a whole number"
+                              : n >= 1 && n <= static_cast<double>(items.size()) ? " is a separator row"
+                                                                      : " is not the number of an item";
+      std::string numbered;
+      for (size_t k = 0; k < items.size(); ++k)
+        if (items[k] != kSeparator)
+          numbered += (numbered.empty() ? "" : ", ") + std::to_string(k + 1) + " \"" + items[k] + "\"";
+      Fail(where, ExactNumber(n) + why + "; the items are " + numbered);
     }
     case PF_Param_COLOR: {
       if (!j.is_array() || j.size() != 3) Fail(where, "expected [red, green, blue] in 0 .. 1");
@@ -179,7 +196,7 @@ void CheckKeys(const json& j, const std::string& where, std::initializer_list<co
   if (!j.is_object()) Fail(where, "expected an object, found " + TypeName(j));
   for (const auto& [key, value] : j.items())
     if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) == allowed.end())
-      Fail(where + join + key, "unknown field");
+      Fail(where + join + ShownText(key), "unknown field");
 }
 
 std::u16string Utf16(const std::string& s, const std::string& where) {
@@ -208,14 +225,75 @@ std::string WithoutExceptionId(const std::string& what) {
   return what.rfind("[json.exception.", 0) == 0 && end != std::string::npos ? what.substr(end + 2) : what;
 }
 
-// cairo reports a file that is not a PNG as out of memory; the signature tells them apart.
-bool IsPngFile(const std::filesystem::path& file) {
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return true;  // left to the reader, which names the missing file
-  char head[8] = {};
-  in.read(head, sizeof head);
-  return in.gcount() == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0;
+// Parses JSON, refusing a key given twice in one object: the parser would keep the last silently.
+json ParseJson(const std::string& text, const std::string& name) {
+  // One entry per open object or array: the keys seen, or the index of the next element.
+  struct Open {
+    bool array = false;
+    std::set<std::string> keys;
+    std::string key;
+    size_t index = 0;
+  };
+  std::vector<Open> open;
+  const auto placeOf = [&]() {
+    std::string place;
+    for (size_t i = 0; i + 1 < open.size(); ++i) {
+      if (open[i].array) {
+        place += '[';
+        place += std::to_string(open[i].index);
+        place += ']';
+        continue;
+      }
+      if (!place.empty()) place += '.';
+      place += ShownText(open[i].key);
+    }
+    return place;
+  };
+  const auto elementDone = [&]() {
+    if (!open.empty() && open.back().array) ++open.back().index;
+  };
+  const json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        open.push_back({event == json::parse_event_t::array_start, {}, {}, 0});
+        break;
+      case json::parse_event_t::key: {
+        Open& o = open.back();
+        o.key = parsed.get<std::string>();
+        if (!o.keys.insert(o.key).second) {
+          const std::string place = placeOf();
+          throw SceneError(name + ": " + (place.empty() ? "" : place + ": ") + "the key " + QuotedText(o.key) + " is given twice");
+        }
+        break;
+      }
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        open.pop_back();
+        elementDone();
+        break;
+      case json::parse_event_t::value:
+        elementDone();
+        break;
+    }
+    return true;
+  };
+  try {
+    return json::parse(text, check);
+  } catch (const json::out_of_range& e) {  // a number past the double range, e.g. 1e400
+    throw SceneError(name + ": " + ShownText(WithoutExceptionId(e.what()), 200));
+  } catch (const json::exception& e) {
+    throw SceneError(name + ": malformed JSON: " + ShownText(WithoutExceptionId(e.what()), 200));
+  }
+}
+
+// The largest texture side the effect's GL takes, as its "Max Texture Size" control shows it; 0
+// where set-up found no GL.
+long MaxTextureSize(const EffectInstance& instance) {
+  for (const Control& c : Controls(instance))
+    if (c.path == "Max Texture Size" || c.path.ends_with("/Max Texture Size"))
+      return std::strtol(instance.streams[static_cast<size_t>(c.index)].itemsText.c_str(), nullptr, 10);
+  return 0;
 }
 
 }  // namespace
@@ -227,32 +305,31 @@ std::vector<std::string> ControlPaths(const EffectInstance& instance) {
   return out;
 }
 
-Scene LoadScene(Host& host, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path + ": cannot open the scene file");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return LoadSceneText(host, text.str(), path, folder.string());
+SceneFile ReadSceneFile(const std::string& path) {
+  std::string text;
+  try {
+    text = ReadRegularFile(path, kMaxSceneFileBytes);
+  } catch (const FileError& e) {
+    throw SceneError(ShownText(e.what(), 4200));
+  }
+  return ParseSceneText(text, path, std::filesystem::path(path).parent_path().string());
 }
 
-Scene LoadSceneText(Host& host, const std::string& text, const std::string& name, const std::string& folder) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::out_of_range& e) {  // a number past the double range, e.g. 1e400
-    throw SceneError(name + ": " + WithoutExceptionId(e.what()));
-  } catch (const json::exception& e) {
-    throw SceneError(name + ": malformed JSON: " + WithoutExceptionId(e.what()));
-  }
-  CheckKeys(root, name, {"composition", "texture", "frames", "parameters", "keyframes", "textKeys"}, ": ");
+SceneFile ParseSceneText(const std::string& text, const std::string& name, const std::string& folder) {
+  SceneFile file;
+  file.name = name;
+  file.folder = folder;
+  auto root = std::make_shared<json>(ParseJson(text, name));
+  file.root = root;
+  CheckKeys(*root, name, {"composition", "texture", "frames", "parameters", "keyframes", "textKeys"}, ": ");
 
-  // The composition.
   const std::string compWhere = name + ": composition";
-  double width = 1920, height = 1080, rate = 30, duration = 4;
-  bool motionBlur = false;
-  if (root.contains("composition")) {
-    const json& c = root["composition"];
+  double& width = file.width;
+  double& height = file.height;
+  double& rate = file.rate;
+  double& duration = file.duration;
+  if (root->contains("composition")) {
+    const json& c = (*root)["composition"];
     CheckKeys(c, compWhere, {"width", "height", "frameRate", "duration", "motionBlur"});
     if (c.contains("width")) width = Number(c["width"], compWhere + ".width");
     if (c.contains("height")) height = Number(c["height"], compWhere + ".height");
@@ -260,14 +337,42 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
     if (c.contains("duration")) duration = Number(c["duration"], compWhere + ".duration");
     if (c.contains("motionBlur")) {
       if (!c["motionBlur"].is_boolean()) Fail(compWhere + ".motionBlur", "expected true or false");
-      motionBlur = c["motionBlur"].get<bool>();
+      file.motionBlur = c["motionBlur"].get<bool>();
     }
   }
   if (width < 4 || width > 30000 || width != std::floor(width)) Fail(compWhere + ".width", "expected a whole number 4 .. 30000");
   if (height < 4 || height > 30000 || height != std::floor(height))
     Fail(compWhere + ".height", "expected a whole number 4 .. 30000");
   if (rate < 1 || rate > 120) Fail(compWhere + ".frameRate", "expected 1 .. 120 frames per second");
-  if (duration <= 0 || duration > 3600) Fail(compWhere + ".duration", "expected 0 .. 3600 seconds");
+  if (duration <= 0 || duration > 3600)
+    Fail(compWhere + ".duration", "expected more than 0 and at most 3600 seconds, found " + ExactNumber(duration));
+
+  file.lastFrame = std::max(0, static_cast<int>(std::ceil(duration * rate)) - 1);
+  file.compositionLastFrame = file.lastFrame;
+  if (root->contains("frames")) {
+    const json& frames = (*root)["frames"];
+    if (!frames.is_string()) Fail(name + ": frames", "expected a frame range such as \"0-89\"");
+    std::string why;
+    const std::optional<FrameRange> range = ParseFrameRange(frames.get<std::string>(), file.lastFrame, &why);
+    if (!range) Fail(name + ": frames", why);
+    file.firstFrame = range->first;
+    file.lastFrame = range->last;
+  }
+  return file;
+}
+
+Scene LoadScene(Host& host, const std::string& path) { return BuildScene(host, ReadSceneFile(path)); }
+
+Scene LoadSceneText(Host& host, const std::string& text, const std::string& name, const std::string& folder) {
+  return BuildScene(host, ParseSceneText(text, name, folder));
+}
+
+Scene BuildScene(Host& host, const SceneFile& file) {
+  const json& root = *file.root;
+  const std::string& name = file.name;
+  const std::string& folder = file.folder;
+  const double width = file.width, height = file.height, rate = file.rate, duration = file.duration;
+  const bool motionBlur = file.motionBlur;
 
   Scene scene;
   Composition& comp = host.project().AddComposition("Counter Comp", static_cast<A_long>(width),
@@ -280,17 +385,9 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
   scene.comp = &comp;
   scene.layer = &layer;
   scene.instance = &instance;
-  scene.lastFrame = std::max(0, static_cast<int>(std::ceil(duration * rate)) - 1);
-  scene.compositionLastFrame = scene.lastFrame;
-
-  if (root.contains("frames")) {
-    if (!root["frames"].is_string()) Fail(name + ": frames", "expected a frame range such as \"0-89\"");
-    std::string why;
-    const std::optional<FrameRange> range = ParseFrameRange(root["frames"].get<std::string>(), scene.lastFrame, &why);
-    if (!range) Fail(name + ": frames", why);
-    scene.firstFrame = range->first;
-    scene.lastFrame = range->last;
-  }
+  scene.firstFrame = file.firstFrame;
+  scene.lastFrame = file.lastFrame;
+  scene.compositionLastFrame = file.compositionLastFrame;
 
   // Parameters, then keyframes.
   auto stream = [&](int index) -> Stream& { return instance.streams[static_cast<size_t>(index)]; };
@@ -298,7 +395,7 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
     const json& params = root["parameters"];
     if (!params.is_object()) Fail(name + ": parameters", "expected an object of control names and values");
     for (const auto& [control, value] : params.items()) {
-      const std::string where = name + ": parameters.\"" + control + "\"";
+      const std::string where = name + ": parameters." + QuotedText(control);
       const int index = FindControl(instance, control, where);
       stream(index).value = ParseValue(stream(index), value, where, scene.warnings);
     }
@@ -307,7 +404,7 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
     const json& keys = root["keyframes"];
     if (!keys.is_object()) Fail(name + ": keyframes", "expected an object of control names and keyframe lists");
     for (const auto& [control, list] : keys.items()) {
-      const std::string where = name + ": keyframes.\"" + control + "\"";
+      const std::string where = name + ": keyframes." + QuotedText(control);
       const int index = FindControl(instance, control, where);
       if (!list.is_array() || list.empty()) Fail(where, "expected a list of keyframes");
       for (size_t k = 0; k < list.size(); ++k) {
@@ -356,14 +453,21 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
       instance.selected = false;
       layer.selected = false;
     } else {
-      std::filesystem::path file(texture);
-      if (file.is_relative() && !folder.empty()) file = std::filesystem::path(folder) / file;
-      if (!IsPngFile(file)) Fail(where, file.string() + ": not a PNG image");
+      std::filesystem::path path(texture);
+      if (path.is_relative() && !folder.empty()) path = std::filesystem::path(folder) / path;
+      // The header first: a texture the GL cannot take is refused before it costs a decode.
       Item* source = nullptr;
       try {
-        source = &host.project().AddFootage(file.filename().string(), file.string());
-      } catch (const std::exception& e) {
-        Fail(where, e.what());
+        const PngSize size = ReadPngHeader(path.string());
+        const std::string pixels = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+        if (size.width < 1 || size.height < 1)
+          Fail(where, ShownText(path.string(), 4200) + ": corrupt PNG image: its header says " + pixels);
+        if (const long limit = MaxTextureSize(instance); limit > 0 && std::max(size.width, size.height) > limit)
+          Fail(where, ShownText(path.string(), 4200) + ": " + pixels +
+                          " is larger than this OpenGL takes as a texture (Max Texture Size " + std::to_string(limit) + ")");
+        source = &host.project().AddFootage(path.filename().string(), path.string());
+      } catch (const FileError& e) {
+        Fail(where, ShownText(e.what(), 4200));
       }
       Layer& textureLayer = comp.AddLayer(source->name, LayerKind::AV, source);
       textureLayer.flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE;

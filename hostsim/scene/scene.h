@@ -2,6 +2,10 @@
 // the texture, read from JSON into the stand-in host's project.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,8 +30,28 @@ struct Scene {
   std::vector<std::string> warnings;  // values clamped to their controls' ranges
 };
 
+// A scene file read and checked as far as it can be without the effect: the JSON (no key twice
+// in one object), the composition and the frame range. Commands check their own arguments against
+// it before the effect and its GL are set up.
+struct SceneFile {
+  std::string name, folder;
+  std::shared_ptr<const nlohmann::json> root;
+  double width = 1920, height = 1080, rate = 30, duration = 4;
+  bool motionBlur = false;
+  int firstFrame = 0, lastFrame = 0;  // the scene's own frame range
+  int compositionLastFrame = 0;
+};
+
+// Scene files are text a person writes; anything near this size is a mistake (a log, an image).
+constexpr std::size_t kMaxSceneFileBytes = std::size_t{64} << 20;
+
+// Reads a scene file (a regular file of at most kMaxSceneFileBytes); throws SceneError.
+SceneFile ReadSceneFile(const std::string& path);
+SceneFile ParseSceneText(const std::string& text, const std::string& name, const std::string& folder);
+
 // Builds the scene in the host's project; throws SceneError. Relative paths are taken from the
 // scene file's folder.
+Scene BuildScene(Host& host, const SceneFile& file);
 Scene LoadScene(Host& host, const std::string& path);
 Scene LoadSceneText(Host& host, const std::string& text, const std::string& name, const std::string& folder);
 

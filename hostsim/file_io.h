@@ -1,0 +1,51 @@
+// Files the host reads and writes: reads take regular files only, so a device or a FIFO cannot
+// stream without end or block; writes go to a temporary file in the same folder that is renamed
+// into place once complete, so a file under its final name is always whole.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace hostsim {
+
+// A file that cannot be read or written; the message names the path and says why, with the
+// system's reason where it has one.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a path names, in words ("a directory", "a FIFO", ...), for a path that is not a regular file.
+std::string FileKind(unsigned mode);
+
+// Opens a regular file for reading (links followed) without ever blocking on it; returns the
+// descriptor. Throws FileError for a missing file or anything that is not a regular file.
+int OpenRegularFile(const std::string& path);
+
+// The whole of a regular file of at most maxBytes; throws FileError.
+std::string ReadRegularFile(const std::string& path, std::size_t maxBytes);
+
+// Writes a file under a temporary name beside `path` and renames it into place on Commit().
+// Until then the final name is untouched; a writer destroyed uncommitted removes its temporary file.
+class FileWriter {
+ public:
+  explicit FileWriter(const std::string& path);  // throws FileError
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // False once a write has failed; the first failure is kept for Commit() to report.
+  bool Write(const void* data, std::size_t size);
+  // Flushes the data to the disk and renames the file into place; throws FileError.
+  void Commit();
+  // The temporary name, for tests and messages.
+  const std::string& temporaryPath() const { return temp_; }
+
+ private:
+  std::string path_, temp_;
+  int fd_ = -1;
+  int error_ = 0;  // errno of the first failed write
+};
+
+}  // namespace hostsim

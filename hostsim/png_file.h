@@ -1,0 +1,27 @@
+// PNG files as the host reads and writes them: the header checked before anything is decoded,
+// corrupt files told apart from a lack of memory, and writes that leave a whole file or none.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+namespace hostsim {
+
+struct PngSize {
+  long width = 0, height = 0;
+};
+
+// The size in the PNG's header, read without decoding the image; throws FileError for a path
+// that is not a regular file, a file that is not a PNG, and a header that fails its checksum.
+PngSize ReadPngHeader(const std::string& path);
+
+// Decodes the PNG into a new cairo image surface (the caller destroys it); throws FileError,
+// saying "corrupt PNG image" for data that does not decode.
+cairo_surface_t* ReadPng(const std::string& path);
+
+// Writes the surface as a PNG through a temporary file renamed into place; throws FileError
+// naming the path and the system's reason.
+void WritePngFile(cairo_surface_t* surface, const std::string& path);
+
+}  // namespace hostsim
