@@ -88,7 +88,9 @@ PF_Err HandleGlobalSetdown(PF_InData* in_data) {
     data->contextRecord = nullptr;
     MakeGLContextCurrent(nullptr);
   }
-  // Nothing reads the record after set-down: give its memory back.
+  // Nothing reads the record after set-down: give its memory back, unlocked first (both this
+  // lock and set-up's, which held the record in place for the effect's life).
+  handles.host_unlock_handle(in_data->global_data);
   handles.host_unlock_handle(in_data->global_data);
   handles.host_dispose_handle(in_data->global_data);
   return PF_Err_NONE;

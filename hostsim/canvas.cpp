@@ -9,6 +9,7 @@ Canvas::Canvas(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4, 0) {}
 
 void Canvas::Transform(const DRAWBOT_MatrixF32& m) {
+  transforms_.push_back(m);
   // The new matrix applies first, in the space the current transform maps from.
   const double na = m.mat[0][0], nb = m.mat[0][1], nc = m.mat[1][0], nd = m.mat[1][1], ne = m.mat[2][0],
                nf = m.mat[2][1];

@@ -30,7 +30,9 @@ class Canvas {
   // Blue, green, red, alpha of one pixel.
   const std::uint8_t* Pixel(int x, int y) const { return &pixels_[(static_cast<size_t>(y) * width_ + x) * 4]; }
 
+  // Applies m (its 2-D part: this canvas scales and moves only) and records all nine entries.
   void Transform(const DRAWBOT_MatrixF32& m);
+  const std::vector<DRAWBOT_MatrixF32>& transforms() const { return transforms_; }
   bool IsIdentity() const;
   // Draws with the current transform; false for a layout this host does not draw.
   bool DrawImage(const DrawbotImage& image, DRAWBOT_PointF32 origin, float alpha);
@@ -44,6 +46,7 @@ class Canvas {
   // x' = a x + c y + e, y' = b x + d y + f
   double a_ = 1, b_ = 0, c_ = 0, d_ = 1, e_ = 0, f_ = 0;
   std::vector<DrawnImage> drawn_;
+  std::vector<DRAWBOT_MatrixF32> transforms_;
 };
 
 }  // namespace hostsim

@@ -38,14 +38,16 @@ void HandleStore::Unlock(PF_Handle h) {
   if (Block* b = Find(h); b && b->locks > 0) --b->locks;
 }
 
-void HandleStore::Dispose(PF_Handle h) {
+int HandleStore::Dispose(PF_Handle h) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
     if (&it->data == h) {
+      const int locks = it->locks;
       std::free(it->data);
       blocks_.erase(it);
-      return;
+      return locks;
     }
+  return 0;
 }
 
 std::size_t HandleStore::Size(PF_Handle h) const {

@@ -17,7 +17,9 @@ class HandleStore {
   PF_Handle New(std::size_t size);
   void* Lock(PF_Handle h);
   void Unlock(PF_Handle h);
-  void Dispose(PF_Handle h);
+  // Frees the block; returns how many locks it still held (a real host may move or free memory
+  // an effect still reads, so a locked dispose is the effect's fault).
+  int Dispose(PF_Handle h);
   std::size_t Size(PF_Handle h) const;
   int LockCount(PF_Handle h) const;
   std::size_t Live() const;

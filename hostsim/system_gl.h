@@ -3,10 +3,14 @@
 
 namespace hostsim {
 
-// Opens an X connection with GLX set up on it (which loads the GL vendor library and driver)
-// and never closes it. Without it the GL libraries come and go with the effect's last context,
+// Sets GLX up on a fresh X connection (which loads the GL vendor library, the driver and what
+// they need), marks every library then loaded as never to be unloaded, and closes the
+// connection again. Without it the GL libraries come and go with the effect's last context,
 // and leak reports at exit lose the names of the driver's frames, so that its own known leaks
-// can no longer be told from the effect's. Does nothing without a display.
+// can no longer be told from the effect's. No connection, and with it none of the driver's
+// threads, is left open: the leak checker stops and walks every thread at exit, and driver
+// threads still running (or being ended by the driver's own exit handler) then can crash it.
+// Does nothing without a display.
 void KeepSystemGLLoaded();
 
 }  // namespace hostsim

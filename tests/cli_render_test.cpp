@@ -222,6 +222,19 @@ TEST_F(RenderCommandRun, ThreadCountsBeyondWhatHelpsAreCutWithAWarning) {
   EXPECT_NE(run.output.find("warning: --threads 64: using 4"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(out / "frame_0001.png"));
 
+  // Four is the most that is used as asked; one more is cut.
+  for (const auto& [threads, warns] : {std::pair<int, bool>{4, false}, std::pair<int, bool>{5, true}}) {
+    const std::string count = std::to_string(threads);
+    const CommandResult edge =
+        RunNumbrell("render " + TinyScene() + " --frames 0-0 --threads " + count + " -o " + (dir / ("t" + count)).string(),
+                    "2>&1 >/dev/null");
+    EXPECT_EQ(edge.status, 0) << edge.output;
+    EXPECT_EQ(edge.output.find("warning: --threads " + count + ": using 4") != std::string::npos, warns) << edge.output;
+    if (!warns) {
+      EXPECT_EQ(edge.output.find("warning"), std::string::npos) << edge.output;
+    }
+  }
+
   const CommandResult zero = RunNumbrell("render --threads 0", "2>&1 >/dev/null");
   EXPECT_NE(zero.status, 0);
   const CommandResult help = RunNumbrell("render --help");

@@ -8,6 +8,7 @@
 #include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
 #include "sdk/drawbot_suites.h"
+#include "sdk/pf_suites.h"
 
 namespace {
 
@@ -64,8 +65,16 @@ TEST_F(ControlsBanner, DrawsAtHalfSizeRightAlignedInTheControl) {
     EXPECT_DOUBLE_EQ(d.height, 100);
     EXPECT_EQ(d.alpha, 1.0f);
     EXPECT_TRUE(canvas.IsIdentity()) << "the half-size transform is undone";
+    // Halving, then doubling back: every diagonal entry, zero elsewhere.
+    ASSERT_EQ(canvas.transforms().size(), 2u);
+    for (size_t t = 0; t < 2; ++t)
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+          EXPECT_EQ(canvas.transforms()[t].mat[row][col], row == col ? (t == 0 ? 0.5f : 2.0f) : 0.0f)
+              << "transform " << t << " entry " << row << "," << col;
     EXPECT_EQ(canvas.images.Live(), 0u) << "the image is released";
     EXPECT_EQ(host->handles().Live(), handles) << "the pixel copy is given back";
+    EXPECT_TRUE(host->warnings().empty()) << "the pixel copy is unlocked before it is disposed";
     EXPECT_EQ(host->suites().TotalOutstanding(), 0);
   }
   // The plate's grey shows in the middle of its left part; the canvas stays clear around it.
@@ -107,8 +116,25 @@ TEST_F(ControlsBanner, AFailingDrawCallStillReleasesTheImageAndIsNotHandled) {
     EXPECT_EQ(event.evt_out_flags, PF_EO_NONE) << call;
     EXPECT_EQ(host->canvas()->images.Live(), 0u) << call;
     EXPECT_EQ(host->handles().Live(), handles) << call;
+    EXPECT_TRUE(host->warnings().empty()) << call;
     EXPECT_EQ(host->suites().TotalOutstanding(), 0) << call;
   }
+}
+
+TEST_F(ControlsBanner, TheHostRecordsAHandleDisposedWhileLocked) {
+  const void* table = nullptr;
+  ASSERT_EQ(host->suites().Acquire(kPFHandleSuite, PF_HandleSuite1::kVersion, &table), 0);
+  const auto& suite = *static_cast<const PF_HandleSuite1*>(table);
+  PF_Handle unlocked = suite.host_new_handle(8), locked = suite.host_new_handle(8);
+  ASSERT_NE(suite.host_lock_handle(unlocked), nullptr);
+  suite.host_unlock_handle(unlocked);
+  suite.host_dispose_handle(unlocked);
+  EXPECT_TRUE(host->warnings().empty());
+  ASSERT_NE(suite.host_lock_handle(locked), nullptr);
+  suite.host_dispose_handle(locked);
+  ASSERT_EQ(host->warnings().size(), 1u);
+  EXPECT_NE(host->warnings()[0].find("still locked"), std::string::npos) << host->warnings()[0];
+  host->suites().Release(kPFHandleSuite, PF_HandleSuite1::kVersion);
 }
 
 TEST_F(ControlsBanner, ASuiteTheHostFailsToTakeBackLeavesTheEventUnhandled) {

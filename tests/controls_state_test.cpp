@@ -173,6 +173,8 @@ TEST_F(ControlsState, WarningSizeAndPreviewOffset) {
     ASSERT_EQ(Update(), PF_Err_NONE);
     EXPECT_FALSE(Visible(PARAM_WARNING_SIZE)) << mode;
     EXPECT_EQ(Visible(PARAM_PREVIEW_OFFSET), mode != MODE_NUMBERS) << mode;
+    // Its own flag, not only its group's: the group around it may be shown again on its own.
+    EXPECT_EQ(HiddenFlag(PARAM_PREVIEW_OFFSET), mode == MODE_NUMBERS) << mode;
     Set(PARAM_SILENCE_WARNINGS, 0);
     ASSERT_EQ(Update(), PF_Err_NONE);
     EXPECT_TRUE(Visible(PARAM_WARNING_SIZE)) << mode;

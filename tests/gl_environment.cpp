@@ -1,22 +1,17 @@
 // Keeps the system GL loaded for the whole test process. The GL dispatcher unloads its vendor
 // library, and Mesa its driver, when their last X connection goes; leak reports at exit would
-// then lose the names of their frames and with them the suppressions of their own leaks.
-#include <dlfcn.h>
+// then lose the names of their frames and with them the suppressions of their own leaks. The
+// libraries stay, but no context, connection or driver thread outlives the tests: the leak
+// checker stops and walks every thread at exit and can crash on driver threads still there.
 #include <gtest/gtest.h>
 
-#include "render/platform/gl_context.h"
+#include "hostsim/system_gl.h"
 
 namespace {
 
-GLContextRecord* keptContext = nullptr;  // deliberately never destroyed: the process ends next
-
 class KeepGLDriverLoaded : public ::testing::Environment {
  public:
-  void SetUp() override {
-    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    keptContext = CreateGLContext(nullptr, nullptr);
-    MakeGLContextCurrent(nullptr);
-  }
+  void SetUp() override { hostsim::KeepSystemGLLoaded(); }
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new KeepGLDriverLoaded);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -182,6 +183,45 @@ TEST_F(HostRender, PixelUtilities) {
     EXPECT_NEAR(solid.blue, 0, 1e-6);
     EXPECT_NEAR(untouched.blue, 1, 1e-6);
     EXPECT_NEAR(dst.Pixel(1, 3).blue, 1, 1e-6) << "a clear source pixel leaves the destination";
+  }
+}
+
+TEST_F(HostRender, EightBitPremultiplyRoundsToTheNearestValue) {
+  // Straight = premultiplied x 255 / alpha and back, each to the nearest byte, clamped to 255.
+  const struct {
+    A_u_char alpha, in;
+    A_long forward;
+    A_u_char out;
+  } cases[] = {
+      {2, 1, 0, 128},    // 127.5 rounds up
+      {3, 1, 0, 85},     // 85.0
+      {3, 2, 0, 170},    // 170.0
+      {7, 3, 0, 109},    // 109.29
+      {200, 199, 0, 254},  // 253.73
+      {255, 77, 0, 77},  // opaque: unchanged
+      {1, 1, 0, 255},
+      {2, 3, 0, 255},    // more colour than alpha: clamped
+      {0, 90, 0, 0},     // clear: black
+      {2, 200, 1, 2},    // 1.57
+      {128, 255, 1, 128},  // 128.0
+      {100, 3, 1, 1},    // 1.18
+      {254, 128, 1, 127},  // 127.498
+  };
+  PF_InData in = host->MakeInData(nullptr, {});
+  World w(static_cast<int>(std::size(cases)), 1, PF_PixelFormat_ARGB32);
+  for (A_long forward : {0, 1}) {
+    auto* pixels = static_cast<PF_Pixel8*>(w->data);
+    for (size_t i = 0; i < std::size(cases); ++i)
+      pixels[i] = {cases[i].alpha, cases[i].in, cases[i].in, cases[i].in};
+    ASSERT_EQ(in.utils->premultiply(nullptr, forward, w.get()), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      if (cases[i].forward != forward) continue;
+      const PF_Pixel8& p = pixels[i];
+      EXPECT_EQ(p.alpha, cases[i].alpha) << i;
+      EXPECT_EQ(+p.red, +cases[i].out) << (forward ? "premultiplying " : "un-premultiplying ") << +cases[i].in
+                                       << " at alpha " << +cases[i].alpha;
+      EXPECT_EQ(+p.blue, +cases[i].out) << i;
+    }
   }
 }
 

@@ -96,6 +96,41 @@ TEST_F(ModeSettings, TextSetsInStripOrder) {
   EXPECT_EQ(symbols.size() + upper.size(), 65u);
 }
 
+TEST_F(ModeSettings, EveryCombinationOfSetsHasItsCellAndSpaceCount) {
+  // Numbers 10 cells, no space; Symbols 38 with a space; Uppercase 27 with a space; Lowercase 26,
+  // plus a space of its own only when neither Uppercase nor Symbols brings one.
+  const struct {
+    bool numbers, symbols, uppercase, lowercase;
+    int cells, spaces;
+  } cases[] = {
+      {false, false, false, false, 0, 0},  {true, false, false, false, 10, 0},
+      {false, true, false, false, 38, 1},  {false, false, true, false, 27, 1},
+      {false, false, false, true, 27, 1},  {true, true, false, false, 48, 1},
+      {true, false, true, false, 37, 1},   {true, false, false, true, 37, 1},
+      {false, true, true, false, 65, 2},   {false, true, false, true, 64, 1},
+      {false, false, true, true, 53, 1},   {true, true, true, false, 75, 2},
+      {true, true, false, true, 74, 1},    {true, false, true, true, 63, 1},
+      {false, true, true, true, 91, 2},    {true, true, true, true, 101, 2},
+  };
+  for (const auto& c : cases) {
+    Set(PARAM_INCLUDE_NUMBERS, c.numbers);
+    Set(PARAM_INCLUDE_SYMBOLS, c.symbols);
+    Set(PARAM_INCLUDE_UPPERCASE, c.uppercase);
+    Set(PARAM_INCLUDE_LOWERCASE, c.lowercase);
+    const RenderState s = Layout(MODE_TEXT);
+    const std::string label = std::string("numbers ") + (c.numbers ? "on" : "off") + ", symbols " +
+                              (c.symbols ? "on" : "off") + ", uppercase " + (c.uppercase ? "on" : "off") +
+                              ", lowercase " + (c.lowercase ? "on" : "off");
+    EXPECT_EQ(s.characters.size(), static_cast<size_t>(c.cells)) << label;
+    EXPECT_EQ(s.characterCount, c.cells) << label;
+    const auto spaces = [](const std::vector<CharacterCell>& cells) {
+      return std::count_if(cells.begin(), cells.end(), [](const CharacterCell& cell) { return cell.code == u' '; });
+    };
+    EXPECT_EQ(spaces(s.characters), c.spaces) << label;
+    for (const auto& strip : s.columnStrips) EXPECT_EQ(spaces(strip), c.spaces) << label;
+  }
+}
+
 TEST_F(ModeSettings, CellsSitInTheirGridPlaces) {
   for (int set : {PARAM_INCLUDE_NUMBERS, PARAM_INCLUDE_SYMBOLS, PARAM_INCLUDE_UPPERCASE, PARAM_INCLUDE_LOWERCASE})
     Set(set, 1);

@@ -357,39 +357,45 @@ TEST_F(TextPass, AColumnShowsItsWindowOntoTheStripWhereverItRollsAtEveryScaleAnd
 }
 
 TEST_F(TextPass, MotionBlurSpreadsTheMovingColumnBySamplesOfItsOwnStride) {
-  // "AA" to "AZ" over a second, linear: at frame 15 the second column has rolled half of 25/27
-  // and moves 1/30 of it a frame; its blur is that times Amount x 0.4 x (texture width / 1000)
-  // x 7.5. The first pass averages Samples reads either side spaced blur / Samples texture rows
+  // The second column rolls, linear over a second, from its first key's cell by delta (Up: "AA" to
+  // "AZ", 25/27 forward; Down: "AZ" to "AA", 25/27 back) and moves 1/30 of delta a frame; its
+  // blur is the size of that times Amount x 0.4 x (texture width / 1000) x 7.5, whichever way it
+  // spins. The first pass averages Samples reads either side spaced blur / Samples texture rows
   // (of the texture layer, not the atlas) x Uniform Scale, the second floor(sqrt(blur)) reads
   // one texture row apart. The first column stands still and stays sharp.
   const World texture = passimage::CellTexture(10, 10);
   const Image atlas = UppercaseAtlas(texture);
-  constexpr int n = 27, kFrame = 15;
+  constexpr int n = 27;
   const double th = texture->height, tw = texture->width;
   struct Blur {
     double amount, samples, uniformScale;
-  } cases[] = {{100, 4, 100}, {300, 8, 150}, {50, 2, 100}};
+    SpinDirection spin;
+    int frame;
+  } cases[] = {{100, 4, 100, SPIN_UP, 15},   {300, 8, 150, SPIN_UP, 15},  {50, 2, 100, SPIN_UP, 15},
+               {100, 4, 100, SPIN_DOWN, 15}, {300, 8, 150, SPIN_DOWN, 10}};
   for (const Blur& b : cases) {
-    const std::string name = "amount " + std::to_string(b.amount) + " samples " + std::to_string(b.samples) +
-                             " scale " + std::to_string(b.uniformScale);
+    const bool up = b.spin == SPIN_UP;
+    const std::string name = std::string(up ? "up" : "down") + " frame " + std::to_string(b.frame) + " amount " +
+                             std::to_string(b.amount) + " samples " + std::to_string(b.samples) + " scale " +
+                             std::to_string(b.uniformScale);
     SCOPED_TRACE(name);
     SetUp();
     LoadText(480, 100, texture, true);
     Set(PARAM_COLUMNS, 2);
-    Set(PARAM_SPIN_DIRECTION, SPIN_UP);
+    Set(PARAM_SPIN_DIRECTION, b.spin);
     Set(PARAM_MOTION_BLUR_AMOUNT, b.amount);
     Set(PARAM_MOTION_BLUR_SAMPLES, b.samples);
     Set(PARAM_UNIFORM_SCALE, b.uniformScale);
-    scene.layer->AddMarker(0, u"AA");
-    scene.layer->AddMarker(1, u"AZ");
-    const double us = b.uniformScale / 100, delta = UpDelta(0, 25, n);
-    const double blur = (1 / 30.0) * delta * (b.amount * 0.4 * tw * 0.001) * 7.5;
+    scene.layer->AddMarker(0, up ? u"AA" : u"AZ");
+    scene.layer->AddMarker(1, up ? u"AZ" : u"AA");
+    const double us = b.uniformScale / 100, start = up ? 0.0 : 25.0 / n, delta = up ? 25.0 / n : -25.0 / n;
+    const double blur = (1 / 30.0) * std::fabs(delta) * (b.amount * 0.4 * tw * 0.001) * 7.5;
     const int samples = static_cast<int>(b.samples);
     const Image first = passimage::BoxBlur(atlas, 1 / th * (blur / samples) * us, samples);
     const Image blurred = passimage::BoxBlur(first, 1 / th, std::min(static_cast<int>(std::sqrt(blur)), samples));
     const Image want =
-        DrawnText({{&atlas, 0}, {&blurred, delta * kFrame / 30.0}}, n, us, 1.0, kX, kY, 480, 100);
-    const hostsim::FrameResult r = Render(kFrame, 32);
+        DrawnText({{&atlas, 0}, {&blurred, start + delta * b.frame / 30.0}}, n, us, 1.0, kX, kY, 480, 100);
+    const hostsim::FrameResult r = Render(b.frame, 32);
     EXPECT_TRUE(passimage::FrameMatches(r.output, want, passimage::kTolFiltered, name));
   }
 }

@@ -20,7 +20,9 @@ void* LockHandle(PF_Handle h) {
 }
 
 void UnlockHandle(PF_Handle h) { Store().Unlock(h); }
-void DisposeHandle(PF_Handle h) { Store().Dispose(h); }
+void DisposeHandle(PF_Handle h) {
+  if (Store().Dispose(h) > 0) Host::Current().Warn("host_dispose_handle: the handle is still locked");
+}
 A_u_longlong GetHandleSize(PF_Handle h) { return Store().Size(h); }
 
 PF_Err ResizeHandle(A_u_longlong, PF_Handle*) { return PF_Err_INTERNAL_STRUCT_DAMAGED; }
