@@ -4,8 +4,7 @@
 #include <new>
 #include <thread>
 
-#include "host/global_data.h"
-#include "host/process_objects.h"
+#include "render/global_data.h"
 #include "render/platform/gl_context.h"
 
 namespace {

@@ -41,8 +41,8 @@ void ReleaseThreadGLContext();
 // context of theirs); returns what was there. The lender takes it back before the thread ends.
 ThreadGLState* LendThreadGLState(ThreadGLState* state);
 
-// Every live thread state, whatever thread it belongs to. The one instance lives among the
-// process-wide objects (host/process_objects.h). A thread's end destroys its own state through
+// Every live thread state, whatever thread it belongs to. The one instance is ThreadGLStates,
+// below. A thread's end destroys its own state through
 // the thread key; unload destroys every state still alive, so that a host that keeps its render
 // threads across unload and reload loses no context, window or program. No thread_local
 // destructor is used: glibc keeps a library mapped while any thread holding one lives, so the
@@ -72,3 +72,7 @@ class ThreadGLStateRegistry {
   // Thread ends that have entered ThreadEnded; unload waits until they are out of it.
   std::atomic<int> ending_{0};
 };
+
+// The one registry. It is defined among the library's process-wide objects
+// (effect/process_objects.cpp), which come into being in one order and go away in reverse.
+extern ThreadGLStateRegistry ThreadGLStates;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "failing_allocations.h"
-#include "host/about.h"
-#include "host/global_data.h"
+#include "effect/about.h"
+#include "render/global_data.h"
 #include "host_fixture.h"
 #include "hostsim/pipl.h"
 #include "sdk/pf_suites.h"

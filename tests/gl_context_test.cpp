@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "host_fixture.h"
 #include "numbrell_command.h"
 #include "render/platform/gl_context.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "host/param_index.h"
 #include "host_fixture.h"
 #include "hostsim/handle_store.h"

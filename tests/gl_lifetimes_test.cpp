@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gl_names.h"
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "render/platform/gl_context.h"
 #include "pass_image.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "host_fixture.h"
 #include "hostsim/render_threads.h"
 #include "render/platform/gl_context.h"

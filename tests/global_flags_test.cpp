@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "host_fixture.h"
 #include "hostsim/handle_store.h"
 #include "sdk/pf_suites.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "host_fixture.h"
 #include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"

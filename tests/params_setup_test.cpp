@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "golden_params.h"
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "host_fixture.h"
 
 namespace {

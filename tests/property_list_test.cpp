@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "host/out_flags.h"
-#include "host/property_list.h"
+#include "effect/property_list.h"
 #include "hostsim/pipl.h"
 
 namespace {
@@ -42,8 +42,8 @@ TEST(PropertyList, LibrarySectionHoldsTheSameBytes) {
 
 // The Windows resource file carries the same bytes as 16-bit little-endian words.
 TEST(PropertyList, WindowsResourceMatches) {
-  std::ifstream rc(std::string(NUMBRELL_SOURCE_DIR) + "/host/Numbrell.rc");
-  ASSERT_TRUE(rc) << "host/Numbrell.rc is missing";
+  std::ifstream rc(std::string(NUMBRELL_SOURCE_DIR) + "/effect/Numbrell.rc");
+  ASSERT_TRUE(rc) << "effect/Numbrell.rc is missing";
   std::stringstream text;
   text << rc.rdbuf();
   const std::string body = text.str().substr(text.str().find("BEGIN"));

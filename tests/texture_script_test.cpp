@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "host/process_objects.h"
+#include "effect/process_objects.h"
 #include "host_fixture.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/scripting/script_engine.h"

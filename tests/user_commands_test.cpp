@@ -8,8 +8,8 @@
 #include <string>
 #include <type_traits>
 
-#include "host/process_objects.h"
-#include "host/user_commands.h"
+#include "effect/process_objects.h"
+#include "effect/user_commands.h"
 #include "comma_locale.h"
 #include "host_fixture.h"
 #include "hostsim/scripting/script_engine.h"

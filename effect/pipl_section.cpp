@@ -1,6 +1,6 @@
 // Carries the property list in the shared library's ".pipl" section, where the host reads it.
 // Linked into the shared library only.
-#include "host/property_list.h"
+#include "effect/property_list.h"
 
 #if defined(__ELF__)
 extern "C" __attribute__((section(".pipl"), used, visibility("hidden")))

@@ -1,6 +1,6 @@
-#include "host/process_objects.h"
+#include "effect/process_objects.h"
 
-#include "host/texture_script_sources.h"
+#include "effect/texture_script_sources.h"
 
 const std::string ScaleTextureScript = ScaleTextureScriptSource();
 const std::string TextTextureScript = TextTextureScriptSource();

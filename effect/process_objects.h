@@ -15,5 +15,6 @@ extern const std::string GlyphTextureScript;
 // that re-enters the effect on the same thread does not block itself.
 extern std::recursive_mutex RenderMutex;
 
-// Every live per-thread GL state; destroys them all at unload. ThreadGLStateMutex is its mutex.
-extern ThreadGLStateRegistry ThreadGLStates;
+// ThreadGLStates, every live per-thread GL state, is declared with the per-thread GL state
+// (render/thread_gl_state.h) and defined last here: it destroys them all at unload, before
+// RenderMutex goes.

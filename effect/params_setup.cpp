@@ -1,10 +1,10 @@
-#include "host/params_setup.h"
+#include "effect/params_setup.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "host/param_table.h"
 #include "host/version.h"
 

@@ -1,4 +1,4 @@
-#include "host/about.h"
+#include "effect/about.h"
 
 #include "host/suite_handler.h"
 #include "host/version.h"

@@ -1,4 +1,4 @@
-#include "host/user_commands.h"
+#include "effect/user_commands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include "host/own_effect.h"
 #include "host/param_index.h"
 #include "host/platform/page_opener.h"
-#include "host/process_objects.h"
+#include "effect/process_objects.h"
 #include "host/suite_handler.h"
 #include "host/undo_group.h"
 #include "sdk/aegp_suites.h"

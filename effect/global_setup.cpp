@@ -1,4 +1,4 @@
-#include "host/global_setup.h"
+#include "effect/global_setup.h"
 
 #include <GL/glew.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "host/global_data.h"
+#include "render/global_data.h"
 #include "host/out_flags.h"
 #include "host/suite_handler.h"
 #include "host/version.h"

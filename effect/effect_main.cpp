@@ -3,12 +3,12 @@
 #include <new>
 
 #include "banner/controls_banner.h"
-#include "host/about.h"
-#include "host/controls_state.h"
-#include "host/global_setup.h"
-#include "host/params_setup.h"
-#include "host/process_objects.h"
-#include "host/user_commands.h"
+#include "effect/about.h"
+#include "effect/controls_state.h"
+#include "effect/global_setup.h"
+#include "effect/params_setup.h"
+#include "effect/process_objects.h"
+#include "effect/user_commands.h"
 #include "render/smart_pre_render.h"
 #include "render/smart_render.h"
 #include "sdk/pf_effect.h"

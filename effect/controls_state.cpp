@@ -1,4 +1,4 @@
-#include "host/controls_state.h"
+#include "effect/controls_state.h"
 
 #include <cmath>
 #include <vector>

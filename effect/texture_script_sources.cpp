@@ -1,4 +1,4 @@
-#include "host/texture_script_sources.h"
+#include "effect/texture_script_sources.h"
 
 #include <string>
 
