@@ -14,28 +14,15 @@
 #include <vector>
 
 #include "numbrell_command.h"
+#include "scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Interruption : public ::testing::Test {
+class Interruption : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("numbrell_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Scene(const std::string& json) const {
-    const fs::path path = dir / "scene.json";
-    std::ofstream(path) << json;
-    return path.string();
-  }
-
-  fs::path dir;
+  std::string Scene(const std::string& json) const { return WriteFile("scene.json", json); }
 };
 
 // The names in the folder, sorted.

@@ -10,35 +10,21 @@
 
 #include "hostsim/world.h"
 #include "numbrell_command.h"
+#include "scratch_folder.h"
 #include "scoped_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed at the end.
-class RenderCommandRun : public ::testing::Test {
+class RenderCommandRun : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("numbrell_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Scene(const std::string& name, const std::string& json) const {
-    const fs::path path = dir / name;
-    std::ofstream(path) << json;
-    return path.string();
-  }
+  std::string Scene(const std::string& name, const std::string& json) const { return WriteFile(name, json); }
 
   // A tiny composition of four frames (0-3), without a texture: every frame shows the effect's warning.
   std::string TinyScene() const {
     return Scene("tiny.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 4, "duration": 1}})");
   }
-
-  fs::path dir;
 };
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }

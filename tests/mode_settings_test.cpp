@@ -11,7 +11,16 @@
 
 namespace {
 
-using ModeSettings = AnimationFixture;
+class ModeSettings : public AnimationFixture {
+ protected:
+  // The four Text character sets, on or off.
+  void IncludeSets(bool numbers, bool symbols, bool uppercase, bool lowercase) {
+    Set(PARAM_INCLUDE_NUMBERS, numbers);
+    Set(PARAM_INCLUDE_SYMBOLS, symbols);
+    Set(PARAM_INCLUDE_UPPERCASE, uppercase);
+    Set(PARAM_INCLUDE_LOWERCASE, lowercase);
+  }
+};
 
 std::u16string Codes(const std::vector<CharacterCell>& cells) {
   std::u16string s;
@@ -82,10 +91,7 @@ TEST_F(ModeSettings, TextSetsInStripOrder) {
       {true, true, true, true, u"0123456789" + symbols + upper + lower},
   };
   for (const auto& c : cases) {
-    Set(PARAM_INCLUDE_NUMBERS, c.numbers);
-    Set(PARAM_INCLUDE_SYMBOLS, c.symbols);
-    Set(PARAM_INCLUDE_UPPERCASE, c.uppercase);
-    Set(PARAM_INCLUDE_LOWERCASE, c.lowercase);
+    IncludeSets(c.numbers, c.symbols, c.uppercase, c.lowercase);
     const RenderState s = Layout(MODE_TEXT);
     EXPECT_EQ(Codes(s.characters), c.strip);
     EXPECT_EQ(s.characterCount, static_cast<int>(c.strip.size()));
@@ -113,10 +119,7 @@ TEST_F(ModeSettings, EveryCombinationOfSetsHasItsCellAndSpaceCount) {
       {false, true, true, true, 91, 2},    {true, true, true, true, 101, 2},
   };
   for (const auto& c : cases) {
-    Set(PARAM_INCLUDE_NUMBERS, c.numbers);
-    Set(PARAM_INCLUDE_SYMBOLS, c.symbols);
-    Set(PARAM_INCLUDE_UPPERCASE, c.uppercase);
-    Set(PARAM_INCLUDE_LOWERCASE, c.lowercase);
+    IncludeSets(c.numbers, c.symbols, c.uppercase, c.lowercase);
     const RenderState s = Layout(MODE_TEXT);
     const std::string label = std::string("numbers ") + (c.numbers ? "on" : "off") + ", symbols " +
                               (c.symbols ? "on" : "off") + ", uppercase " + (c.uppercase ? "on" : "off") +

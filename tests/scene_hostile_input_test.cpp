@@ -17,20 +17,14 @@
 #include "hostsim/scene/scene.h"
 #include "hostsim/scene/shown_text.h"
 #include "hostsim/world.h"
+#include "scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SceneInput : public ::testing::Test {
+class SceneInput : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("numbrell_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   // The message of the SceneError that loading the scene text throws; empty when it loads.
   std::string LoadError(const std::string& text) const {
@@ -42,8 +36,6 @@ class SceneInput : public ::testing::Test {
     }
     return "";
   }
-
-  fs::path dir;
 };
 
 std::string Bytes(const fs::path& file) {
