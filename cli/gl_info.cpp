@@ -42,6 +42,12 @@ std::string GLInfoText(const hostsim::Host& host) {
   return text;
 }
 
+long GLSizeLimit(const hostsim::Host& host) {
+  const std::vector<hostsim::Stream>& params = host.declaredParams();
+  if (params.size() <= static_cast<size_t>(PARAM_MAX_TEXTURE_SIZE)) return 0;
+  return std::strtol(params[static_cast<size_t>(PARAM_MAX_TEXTURE_SIZE)].itemsText.c_str(), nullptr, 10);
+}
+
 int RunGLInfo(char** argv) {
   if (!HasDisplay() && !std::getenv(kUnderXvfb)) ExecUnderXvfb(argv);
   if (!HasDisplay()) {
@@ -58,8 +64,7 @@ int RunGLInfo(char** argv) {
   }
   // A display that cannot be reached leaves the popups empty ("NULL", limit 0): that is no GL, not
   // GL information.
-  const hostsim::Stream& limit = host.declaredParams().at(PARAM_MAX_TEXTURE_SIZE);
-  if (std::strtol(limit.itemsText.c_str(), nullptr, 10) <= 0) {
+  if (GLSizeLimit(host) <= 0) {
     std::cerr << "numbrell: the effect found no OpenGL at set-up (X display \"" << std::getenv("DISPLAY")
               << "\"); check that the display can be reached, or run scripts/with-display build/numbrell gl-info\n";
     return 1;

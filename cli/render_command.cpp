@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/contact_sheet.h"
+#include "cli/gl_info.h"
 #include "cli/stop_signals.h"
 #include "host/param_index.h"
 #include "hostsim/host.h"
@@ -35,14 +36,6 @@ std::string FrameFile(int frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame_%04d.png", frame);
   return name;
-}
-
-// The largest frame side the effect can draw, as its global set-up recorded it for the
-// "Max Texture Size" popup; 0 when set-up found no GL.
-long GLSizeLimit(const hostsim::Host& host) {
-  const std::vector<hostsim::Stream>& params = host.declaredParams();
-  if (params.size() <= static_cast<size_t>(PARAM_MAX_TEXTURE_SIZE)) return 0;
-  return std::strtol(params[static_cast<size_t>(PARAM_MAX_TEXTURE_SIZE)].itemsText.c_str(), nullptr, 10);
 }
 
 // Why the folder cannot take the frames; empty when it can (it is made when missing).

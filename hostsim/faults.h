@@ -10,6 +10,10 @@
 
 namespace hostsim {
 
+// The fault-log detail of a call on a parameter or its stream: the parameter's kind, which
+// decides the effect's path for it.
+inline std::string ParamKindDetail(int paramType) { return "param type " + std::to_string(paramType); }
+
 class Faults {
  public:
   // The call named `call` (its SDK name, e.g. "AEGP_GetNewStreamValue") returns err, starting at its

@@ -28,7 +28,7 @@ EffectInstance* InstanceOf(PF_ProgPtr effect_ref) { return static_cast<EffectIns
 // The fault detail of a parameter: its kind, which decides the effect's path for it.
 std::string ParamKindOf(const EffectInstance* instance, A_long index) {
   if (!instance || index < 0 || index >= static_cast<A_long>(instance->streams.size())) return "";
-  return "param type " + std::to_string(instance->streams[static_cast<size_t>(index)].def.param_type);
+  return ParamKindDetail(instance->streams[static_cast<size_t>(index)].def.param_type);
 }
 
 PF_Err AddParamCallback(PF_ProgPtr, A_long index, PF_ParamDefPtr def) {

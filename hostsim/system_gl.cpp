@@ -6,19 +6,30 @@
 #include <link.h>
 
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace hostsim {
 namespace {
 
-// Takes one more reference to every loaded library, with the no-delete flag: none of them is
-// unloaded before the process ends, so no thread keeps thread-local storage of a closed one.
-void PinLoadedLibraries() {
+std::set<std::string> LoadedLibraries() {
+  std::set<std::string> names;
   dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
         return 0;
       },
-      nullptr);
+      &names);
+  return names;
+}
+
+// Takes one more reference, with the no-delete flag, to every library loaded since `before`: none
+// of them is unloaded before the process ends, so no thread keeps thread-local storage of a closed
+// one. Libraries loaded earlier (the effect among them, in a host that has loaded it) are left as
+// they are, so that unloading the effect still unmaps it.
+void PinLibrariesLoadedSince(const std::set<std::string>& before) {
+  for (const std::string& name : LoadedLibraries())
+    if (!before.count(name)) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -28,11 +39,12 @@ void KeepSystemGLLoaded() {
   static bool kept = false;  // tried again by the next host while no display could be opened
   std::lock_guard<std::mutex> lock(mutex);
   if (kept) return;
+  const std::set<std::string> before = LoadedLibraries();
   Display* display = XOpenDisplay(nullptr);
   if (!display) return;
   int attributes[] = {GLX_RGBA, None};
   if (XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes)) XFree(visual);
-  PinLoadedLibraries();
+  PinLibrariesLoadedSince(before);
   // Closing ends the driver's screen and its threads; the libraries stay.
   XCloseDisplay(display);
   kept = true;

@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -154,6 +156,14 @@ void BlitFrameBuffer(const FrameBuffer& src, const FrameBuffer& dst) {
 
 void ClearFrameBuffer(const FrameBuffer& fb) {
   if (fb.frameBufferId != 0) ClearBoundTarget(fb.frameBufferId);
+}
+
+void ClearWorldPixels(PF_EffectWorld& world, std::int32_t bitDepth) {
+  const int bytesPerPixel = BytesPerPixel(bitDepth);
+  if (!HasAddressableRows(world, bytesPerPixel)) return;
+  const std::size_t row = static_cast<std::size_t>(world.width) * static_cast<std::size_t>(bytesPerPixel);
+  for (A_long y = 0; y < world.height; ++y)
+    std::memset(static_cast<char*>(world.data) + static_cast<std::ptrdiff_t>(y) * world.rowbytes, 0, row);
 }
 
 void UploadWorldTexture(std::uint32_t textureId, std::int32_t bitDepth, const PF_EffectWorld& world) {

@@ -1,32 +1,15 @@
 #include "render/smart_render.h"
 
-#include <cstring>
-
 #include "animation/render_state.h"
 #include "animation/render_state_preparation.h"
 #include "host/error_chain.h"
 #include "host/layer_queries.h"
 #include "host/param_index.h"
+#include "render/gl_targets.h"
 #include "render/mode_passes.h"
 #include "render/smart_pre_render.h"
 #include "render/thread_gl_state.h"
 #include "render/warnings.h"
-
-namespace {
-
-// What the host's fill does, for when it did not: the final pass reads back only the pixels
-// around the counter and relies on the rest being clear.
-void ClearWorld(PF_EffectWorld& world, A_long bitDepth) {
-  const std::size_t bytesPerPixel = bitDepth == 32 ? 16 : 4;
-  if (!world.data || world.width < 1 || world.height < 1 || world.rowbytes < 0 ||
-      static_cast<std::size_t>(world.rowbytes) < static_cast<std::size_t>(world.width) * bytesPerPixel)
-    return;
-  for (A_long y = 0; y < world.height; ++y)
-    std::memset(static_cast<char*>(world.data) + static_cast<std::ptrdiff_t>(y) * world.rowbytes, 0,
-                static_cast<std::size_t>(world.width) * bytesPerPixel);
-}
-
-}  // namespace
 
 PF_Err HandleSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra* extra) {
   const auto* preRender = static_cast<const PreRenderData*>(extra->input->pre_render_data);
@@ -52,9 +35,10 @@ PF_Err HandleSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRende
   err.Then([&] { return cb.checkout_output(ref, &state.output); });
 
   if (state.output) {
-    // The fill's error is not the frame's: the output is cleared here instead.
+    // The fill's error is not the frame's, but the final pass reads back only the pixels around
+    // the counter and relies on the rest being clear: the output is cleared here instead.
     if (in_data->utils->fill(ref, nullptr, nullptr, state.output) != PF_Err_NONE)
-      ClearWorld(*state.output, extra->input->bitdepth);
+      ClearWorldPixels(*state.output, extra->input->bitdepth);
     err.Then([&] { return PrepareRenderState(in_data, out_data, state, extra); });
     state.inData = in_data;
     state.outData = out_data;

@@ -310,7 +310,7 @@ SceneFile ReadSceneFile(const std::string& path) {
   try {
     text = ReadRegularFile(path, kMaxSceneFileBytes);
   } catch (const FileError& e) {
-    throw SceneError(ShownText(e.what(), 4200));
+    throw SceneError(ShownText(e.what(), kShownPathMessage));
   }
   return ParseSceneText(text, path, std::filesystem::path(path).parent_path().string());
 }
@@ -461,13 +461,13 @@ Scene BuildScene(Host& host, const SceneFile& file) {
         const PngSize size = ReadPngHeader(path.string());
         const std::string pixels = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
         if (size.width < 1 || size.height < 1)
-          Fail(where, ShownText(path.string(), 4200) + ": corrupt PNG image: its header says " + pixels);
+          Fail(where, ShownText(path.string(), kShownPathMessage) + ": corrupt PNG image: its header says " + pixels);
         if (const long limit = MaxTextureSize(instance); limit > 0 && std::max(size.width, size.height) > limit)
-          Fail(where, ShownText(path.string(), 4200) + ": " + pixels +
+          Fail(where, ShownText(path.string(), kShownPathMessage) + ": " + pixels +
                           " is larger than this OpenGL takes as a texture (Max Texture Size " + std::to_string(limit) + ")");
         source = &host.project().AddFootage(path.filename().string(), path.string());
       } catch (const FileError& e) {
-        Fail(where, ShownText(e.what(), 4200));
+        Fail(where, ShownText(e.what(), kShownPathMessage));
       }
       Layer& textureLayer = comp.AddLayer(source->name, LayerKind::AV, source);
       textureLayer.flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE;

@@ -7,6 +7,8 @@
 namespace hostsim {
 
 constexpr std::size_t kShownCharacters = 60;
+// Enough for a whole path (at most 4096 bytes here) with a message around it.
+constexpr std::size_t kShownPathMessage = 4200;
 
 // The text with control characters escaped (\n, \t, \u001b, ...), bytes that are not UTF-8 shown
 // as \xNN, and anything past `most` characters cut and marked "...".

@@ -4,22 +4,14 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "hostsim/host.h"
 
 namespace hostsim {
 
-template <class Body>
-A_Err HostCall(const char* name, Body&& body) noexcept {
-  try {
-    if (A_Err e = Host::Current().faults().Check(name)) return e;
-    return body();
-  } catch (...) {
-    return A_Err_GENERIC;
-  }
-}
-
-// The same with a detail for the fault log (Faults::Check), made before the call is checked.
+// `detail` gives the call's detail for the fault log (Faults::Check); it runs before the call is
+// checked.
 template <class Detail, class Body>
 A_Err HostCall(const char* name, Detail&& detail, Body&& body) noexcept {
   try {
@@ -28,6 +20,11 @@ A_Err HostCall(const char* name, Detail&& detail, Body&& body) noexcept {
   } catch (...) {
     return A_Err_GENERIC;
   }
+}
+
+template <class Body>
+A_Err HostCall(const char* name, Body&& body) noexcept {
+  return HostCall(name, [] { return std::string(); }, std::forward<Body>(body));
 }
 
 // A release call: the record is released whatever the test makes the call report, so a failed

@@ -54,7 +54,7 @@ namespace {
 AegpRefs& Refs() { return Host::Current().aegp(); }
 
 // The fault detail of an effect stream: its parameter's kind, which decides the effect's path.
-std::string KindOf(const Stream* s) { return s ? "param type " + std::to_string(s->def.param_type) : ""; }
+std::string KindOf(const Stream* s) { return s ? ParamKindDetail(s->def.param_type) : ""; }
 
 std::string KindOfStream(AEGP_StreamRefH stream) {
   const StreamRef* ref = Refs().streams.Find(stream);
