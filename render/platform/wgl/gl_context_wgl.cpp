@@ -163,8 +163,9 @@ GLContextRecord* CaptureCurrentGLContext() {
 
 bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
 
-void MakeGLContextCurrent(const GLContextRecord* record) {
+bool MakeGLContextCurrent(const GLContextRecord* record) {
   BOOL made = (record && record->glContext) ? wglMakeCurrent(record->deviceContext, record->glContext)
                                             : wglMakeCurrent(nullptr, nullptr);
   if (!made) std::printf("Cannot Set OpenGL Context\n");
+  return made != FALSE;
 }
