@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/controls_text.h"
+#include "cli/display_loss.h"
 #include "cli/render_command.h"
 #include "cli/gl_info.h"
 #include "hostsim/host.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write then fails with its reason, reported as for a full disk, instead
   // of the signal ending the process halfway through a file.
   std::signal(SIGXFSZ, SIG_IGN);
+  numbrell_cli::EndOnLostDisplay();
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
     if (*controls) return RunControls(controlsScene);
     if (*render) {
       if (render->count("--frames")) renderOptions.frames = renderFrames;
+      numbrell_cli::WatchDisplay();
       return numbrell_cli::RunRender(renderOptions);
     }
     if (*texture) return numbrell_cli::RunTexture(texturePath, glyphs);
