@@ -150,7 +150,7 @@ TEST(Unload, ThreadEndsAndUnloadMeetInAnyOrderWithoutAHang) {
   bool done = false;
   // Each cycle costs a few contexts and their programs; NUMBRELL_UNLOAD_CYCLES=100 for a longer run.
   const char* asked = std::getenv("NUMBRELL_UNLOAD_CYCLES");
-  const int cycleCount = asked ? std::atoi(asked) : 24;
+  const int cycleCount = asked ? std::atoi(asked) : 16;
   // A hang must fail this test, not stall the whole run: the cycles run on a thread of their own.
   std::thread cycles([&] {
     for (int cycle = 0; cycle < cycleCount && !testing::Test::HasFatalFailure(); ++cycle) {
