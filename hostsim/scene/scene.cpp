@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "hostsim/file_io.h"
 #include "hostsim/png_file.h"
@@ -77,27 +78,32 @@ std::vector<Control> Controls(const EffectInstance& instance) {
   return out;
 }
 
-// The control a scene name means: the one whose path ends with the name at a '/' boundary.
-int FindControl(const EffectInstance& instance, const std::string& name, const std::string& where,
-                PF_ParamType kind = PF_Param_RESERVED) {
-  std::vector<const Control*> found;
-  const std::vector<Control> controls = Controls(instance);
-  for (const Control& c : controls) {
+// The controls a scene name may mean: those whose path ends with the name at a '/' boundary.
+std::vector<Control> MatchingControls(const EffectInstance& instance, const std::string& name) {
+  std::vector<Control> found;
+  for (Control& c : Controls(instance)) {
     const std::string& p = c.path;
     if (p == name || (p.size() > name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0 &&
                       p[p.size() - name.size() - 1] == '/'))
-      found.push_back(&c);
+      found.push_back(std::move(c));
   }
+  return found;
+}
+
+// The control a scene name means.
+int FindControl(const EffectInstance& instance, const std::string& name, const std::string& where,
+                PF_ParamType kind = PF_Param_RESERVED) {
+  const std::vector<Control> found = MatchingControls(instance, name);
   if (found.empty()) Fail(where, "no control of that name");
   if (found.size() > 1) {
     std::string choices;
-    for (const Control* c : found) choices += (choices.empty() ? "\"" : " or \"") + c->path + "\"";
+    for (const Control& c : found) choices += (choices.empty() ? "\"" : " or \"") + c.path + "\"";
     Fail(where, "more than one control has that name; write " + choices);
   }
-  const Stream& s = instance.streams[static_cast<size_t>(found[0]->index)];
+  const Stream& s = instance.streams[static_cast<size_t>(found[0].index)];
   if (kind == PF_Param_RESERVED ? !IsValueControl(s.def.param_type) : s.def.param_type != kind)
     Fail(where, "not a control with a value");
-  return found[0]->index;
+  return found[0].index;
 }
 
 std::vector<std::string> PopupItems(const Stream& s) {
@@ -235,9 +241,10 @@ json ParseJson(const std::string& text, const std::string& name) {
     size_t index = 0;
   };
   std::vector<Open> open;
-  const auto placeOf = [&]() {
+  // Where the innermost `levels` open levels are; the last may be the one a key is read for.
+  const auto placeOf = [&](size_t levels) {
     std::string place;
-    for (size_t i = 0; i + 1 < open.size(); ++i) {
+    for (size_t i = 0; i < levels; ++i) {
       if (open[i].array) {
         place += '[';
         place += std::to_string(open[i].index);
@@ -256,13 +263,16 @@ json ParseJson(const std::string& text, const std::string& name) {
     switch (event) {
       case json::parse_event_t::object_start:
       case json::parse_event_t::array_start:
+        if (open.size() == kMaxSceneNesting)
+          throw SceneError(name + ": " + ShownText(placeOf(open.size()), 200) + ": nested more than " +
+                           std::to_string(kMaxSceneNesting) + " levels deep");
         open.push_back({event == json::parse_event_t::array_start, {}, {}, 0});
         break;
       case json::parse_event_t::key: {
         Open& o = open.back();
         o.key = parsed.get<std::string>();
         if (!o.keys.insert(o.key).second) {
-          const std::string place = placeOf();
+          const std::string place = placeOf(open.size() - 1);
           throw SceneError(name + ": " + (place.empty() ? "" : place + ": ") + "the key " + QuotedText(o.key) + " is given twice");
         }
         break;
@@ -278,6 +288,9 @@ json ParseJson(const std::string& text, const std::string& name) {
     }
     return true;
   };
+  // The parser takes a NUL byte for the end of the text and would pass over whatever follows it.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos)
+    throw SceneError(name + ": malformed JSON: a NUL byte at byte " + std::to_string(nul + 1));
   try {
     return json::parse(text, check);
   } catch (const json::out_of_range& e) {  // a number past the double range, e.g. 1e400
@@ -287,16 +300,17 @@ json ParseJson(const std::string& text, const std::string& name) {
   }
 }
 
-// The largest texture side the effect's GL takes, as its "Max Texture Size" control shows it; 0
-// where set-up found no GL.
-long MaxTextureSize(const EffectInstance& instance) {
-  for (const Control& c : Controls(instance))
-    if (c.path == "Max Texture Size" || c.path.ends_with("/Max Texture Size"))
-      return std::strtol(instance.streams[static_cast<size_t>(c.index)].itemsText.c_str(), nullptr, 10);
-  return 0;
+}  // namespace
+
+const Stream* FindControlStream(const EffectInstance& instance, const std::string& name) {
+  const std::vector<Control> found = MatchingControls(instance, name);
+  return found.size() == 1 ? &instance.streams[static_cast<size_t>(found[0].index)] : nullptr;
 }
 
-}  // namespace
+long MaxTextureSize(const EffectInstance& instance) {
+  const Stream* popup = FindControlStream(instance, "Max Texture Size");
+  return popup ? std::strtol(popup->itemsText.c_str(), nullptr, 10) : 0;
+}
 
 std::vector<std::string> ControlPaths(const EffectInstance& instance) {
   std::vector<std::string> out;
