@@ -231,8 +231,39 @@ std::string WithoutExceptionId(const std::string& what) {
   return what.rfind("[json.exception.", 0) == 0 && end != std::string::npos ? what.substr(end + 2) : what;
 }
 
-// Parses JSON, refusing a key given twice in one object: the parser would keep the last silently.
-json ParseJson(const std::string& text, const std::string& name) {
+// What the parser lets through, checked in one pass over the text before it is parsed into
+// values: a key given twice in one object (the parser would keep the last silently), and nesting
+// or a count of values past the limits. The parser's own callbacks are not used for this: after
+// each object inside an array they scan the whole array, which is quadratic in its length.
+class SceneTextCheck : public nlohmann::json_sax<json> {
+ public:
+  explicit SceneTextCheck(const std::string& name) : name_(name) {}
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Start(false); }
+  bool start_array(std::size_t) override { return Start(true); }
+  bool end_object() override { return End(); }
+  bool end_array() override { return End(); }
+  bool key(string_t& key) override {
+    Open& o = open_.back();
+    o.key = key;
+    if (!o.keys.insert(key).second) {
+      const std::string place = Place(open_.size() - 1);
+      throw SceneError(name_ + ": " + (place.empty() ? "" : place + ": ") + "the key " + QuotedText(key) +
+                       " is given twice");
+    }
+    return true;
+  }
+  // The parse that follows reports the error in its own words.
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
   // One entry per open object or array: the keys seen, or the index of the next element.
   struct Open {
     bool array = false;
@@ -240,59 +271,64 @@ json ParseJson(const std::string& text, const std::string& name) {
     std::string key;
     size_t index = 0;
   };
-  std::vector<Open> open;
-  // Where the innermost `levels` open levels are; the last may be the one a key is read for.
-  const auto placeOf = [&](size_t levels) {
+
+  // Where the outermost `levels` open levels lead; for a key, all but the object it is read in.
+  std::string Place(size_t levels) const {
     std::string place;
     for (size_t i = 0; i < levels; ++i) {
-      if (open[i].array) {
+      if (open_[i].array) {
         place += '[';
-        place += std::to_string(open[i].index);
+        place += std::to_string(open_[i].index);
         place += ']';
         continue;
       }
       if (!place.empty()) place += '.';
-      place += ShownText(open[i].key);
+      place += ShownText(open_[i].key);
     }
     return place;
-  };
-  const auto elementDone = [&]() {
-    if (!open.empty() && open.back().array) ++open.back().index;
-  };
-  const json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        if (open.size() == kMaxSceneNesting)
-          throw SceneError(name + ": " + ShownText(placeOf(open.size()), 200) + ": nested more than " +
-                           std::to_string(kMaxSceneNesting) + " levels deep");
-        open.push_back({event == json::parse_event_t::array_start, {}, {}, 0});
-        break;
-      case json::parse_event_t::key: {
-        Open& o = open.back();
-        o.key = parsed.get<std::string>();
-        if (!o.keys.insert(o.key).second) {
-          const std::string place = placeOf(open.size() - 1);
-          throw SceneError(name + ": " + (place.empty() ? "" : place + ": ") + "the key " + QuotedText(o.key) + " is given twice");
-        }
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        open.pop_back();
-        elementDone();
-        break;
-      case json::parse_event_t::value:
-        elementDone();
-        break;
-    }
+  }
+  [[noreturn]] void Refuse(const std::string& what) const {
+    const std::string place = ShownText(Place(open_.size()), 200);
+    throw SceneError(name_ + ": " + (place.empty() ? "" : place + ": ") + what);
+  }
+  // Every value costs a few dozen bytes once parsed, whatever the few bytes of its text.
+  void Count() {
+    if (++values_ > kMaxSceneValues)
+      Refuse("more than " + std::to_string(kMaxSceneValues) + " values; a scene holds a few thousand");
+  }
+  void ElementDone() {
+    if (!open_.empty() && open_.back().array) ++open_.back().index;
+  }
+  bool Value() {
+    Count();
+    ElementDone();
     return true;
-  };
+  }
+  bool Start(bool array) {
+    if (open_.size() == kMaxSceneNesting) Refuse("nested more than " + std::to_string(kMaxSceneNesting) + " levels deep");
+    Count();
+    open_.push_back({array, {}, {}, 0});
+    return true;
+  }
+  bool End() {
+    open_.pop_back();
+    ElementDone();
+    return true;
+  }
+
+  const std::string& name_;
+  std::vector<Open> open_;
+  size_t values_ = 0;
+};
+
+json ParseJson(const std::string& text, const std::string& name) {
   // The parser takes a NUL byte for the end of the text and would pass over whatever follows it.
   if (const size_t nul = text.find('\0'); nul != std::string::npos)
     throw SceneError(name + ": malformed JSON: a NUL byte at byte " + std::to_string(nul + 1));
   try {
-    return json::parse(text, check);
+    SceneTextCheck check(name);
+    json::sax_parse(text, &check);
+    return json::parse(text);
   } catch (const json::out_of_range& e) {  // a number past the double range, e.g. 1e400
     throw SceneError(name + ": " + ShownText(WithoutExceptionId(e.what()), 200));
   } catch (const json::exception& e) {

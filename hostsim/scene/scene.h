@@ -45,9 +45,11 @@ struct SceneFile {
 // Scene files are text a person writes; anything near this size is a mistake (a log, an image).
 constexpr std::size_t kMaxSceneFileBytes = std::size_t{64} << 20;
 
-// A scene is a few levels deep; a file nested past this is refused while it is parsed, before its
-// depth can cost time and memory.
+// A scene is a few levels deep and holds a few thousand values; a file nested deeper or holding
+// more than these is refused while it is parsed, so that reading any scene under the size cap
+// costs no more than a small multiple of the cap.
 constexpr std::size_t kMaxSceneNesting = 100;
+constexpr std::size_t kMaxSceneValues = 1000000;
 
 // Reads a scene file (a regular file of at most kMaxSceneFileBytes); throws SceneError.
 SceneFile ReadSceneFile(const std::string& path);
