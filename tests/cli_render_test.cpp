@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
@@ -221,6 +222,16 @@ TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
     EXPECT_NE(run.status, 0);
   }
   EXPECT_FALSE(fs::exists(dir / "nowhere")) << "nothing is made through the link";
+}
+
+TEST_F(RenderCommandRun, TheTextureIsWrittenUnderTheLongestNameTheFolderTakes) {
+  const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  const std::string name = std::string(static_cast<size_t>(most > 0 ? most : 255) - 4, 't') + ".png";
+  const CommandResult run = RunNumbrell("texture " + (dir / name).string(), "2>&1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{name}) << "the texture alone, under its own name";
 }
 
 TEST_F(RenderCommandRun, ThreadCountsBeyondWhatHelpsAreCutWithAWarning) {
