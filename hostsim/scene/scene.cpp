@@ -21,8 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kModeParam = 15;  // "Mode", as the effect declares it
-constexpr int kModeGlyphs = 3;
 constexpr const char kSeparator[] = "(-";  // a popup item that is a separator row
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw SceneError(where + ": " + what); }
@@ -488,7 +486,10 @@ Scene BuildScene(Host& host, const SceneFile& file) {
     const std::string texture = root["texture"].get<std::string>();
     // The file system would end the path at the NUL and open another file.
     if (texture.find('\0') != std::string::npos) Fail(where, "the path holds a NUL character (\\u0000)");
-    const bool glyphs = static_cast<int>(stream(kModeParam).value.one()) == kModeGlyphs;
+    const Stream& mode = stream(FindControl(instance, "Mode", where, PF_Param_POPUP));
+    const std::vector<std::string> modes = PopupItems(mode);
+    const auto chosen = static_cast<size_t>(mode.value.one()) - 1;  // popups count from 1
+    const bool glyphs = chosen < modes.size() && modes[chosen] == "Glyphs";
     if (texture == "create") {
       // As the user would: select the effect in the open composition, click Create, and let the
       // host run the script once the command has returned.
