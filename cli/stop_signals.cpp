@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <iterator>
@@ -20,8 +21,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction gEarlier[kCount];
 bool gInstalled[kCount] = {};
 
-// sigaction and kill are async-signal-safe.
+// sigaction and kill are async-signal-safe; errno is kept for the code the signal interrupted.
 extern "C" void RecordStop(int signal) {
+  const int savedErrno = errno;
   struct sigaction fallBack {};
   fallBack.sa_handler = SIG_DFL;
   sigemptyset(&fallBack.sa_mask);
@@ -31,12 +33,13 @@ extern "C" void RecordStop(int signal) {
     // this handler returns, as it would had it come later.
     sigaction(signal, &fallBack, nullptr);
     ::kill(::getpid(), signal);
-    return;
+  } else {
+    // From now on any stop signal, not only this one (SA_RESETHAND), takes its own action: a user
+    // who sends a second one, of whatever kind, will not wait.
+    for (std::size_t i = 0; i < kCount; ++i)
+      if (gInstalled[i]) sigaction(kSignals[i], &fallBack, nullptr);
   }
-  // From now on any stop signal, not only this one (SA_RESETHAND), takes its own action: a user
-  // who sends a second one, of whatever kind, will not wait.
-  for (std::size_t i = 0; i < kCount; ++i)
-    if (gInstalled[i]) sigaction(kSignals[i], &fallBack, nullptr);
+  errno = savedErrno;
 }
 
 }  // namespace
