@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "gl_names.h"
+#include "pass_image.h"
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
-#include "pass_image.h"
 
 namespace {
 

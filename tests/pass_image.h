@@ -165,10 +165,10 @@ class PassScene : public ::testing::Test {
     const std::string png = TempPath(mode + "_texture_" + std::to_string(files.size()) + ".png");
     hostsim::WritePng(*texture, png);
     files.push_back(png);
-    // A scene refuses a texture past the GL's limit (16384 on llvmpipe) before decoding it; the
-    // effect's own check of one is reached by loading a stand-in and giving its layer the footage.
-    constexpr int kSceneTextureLimit = 16384;
-    const bool pastLimit = texture->width > kSceneTextureLimit || texture->height > kSceneTextureLimit;
+    // A scene refuses a texture past the GL's limit before decoding it; the effect's own check of
+    // one is reached by loading a stand-in and giving its layer the footage.
+    const long limit = GLTextureLimit();
+    const bool pastLimit = texture->width > limit || texture->height > limit;
     std::string scenePng = png;
     if (pastLimit) {
       scenePng = TempPath(mode + "_stand_in_" + std::to_string(files.size()) + ".png");
@@ -186,6 +186,23 @@ class PassScene : public ::testing::Test {
       layer->source = &host->project().AddFootage("texture", png);
     }
     Set(PARAM_BACKGROUND_OPACITY, 0);
+  }
+
+  // The largest texture side the effect's GL takes, as everything outside the effect reads it;
+  // read once, on a host of its own (one host at a time), before the scene's host is used.
+  long GLTextureLimit() {
+    static const long limit = [this] {
+      host.reset();
+      long found = 0;
+      {
+        hostsim::Host probe;
+        hostsim::Composition& comp = probe.project().AddComposition("probe", 8, 8, 30, 1);
+        found = hostsim::MaxTextureSize(probe.ApplyEffect(comp.AddLayer("probe", hostsim::LayerKind::SOLID)));
+      }
+      host = std::make_unique<hostsim::Host>();
+      return found;
+    }();
+    return limit;
   }
 
   hostsim::Stream& Param(int index) { return scene.instance->streams[static_cast<size_t>(index)]; }
