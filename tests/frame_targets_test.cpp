@@ -11,36 +11,12 @@
 
 namespace {
 
-using passimage::World;
-
 class FrameTargets : public passimage::PassScene {};
 
 TEST_F(FrameTargets, AFrameWithATargetThatCannotBeMadeIsAnErrorAndStaysClear) {
-  const World text = passimage::CellTexture(10, 10), glyphs = passimage::CellTexture(1, 10);
-  struct Case {
-    const char* name;
-    const char* mode;
-    std::vector<std::pair<int, double>> settings;
-  } cases[] = {
-      // Every kind of target: the prepared texture, the column target and its resolve, the blur
-      // passes, the perspective map and image, the output copy; the atlas of Text and Glyphs.
-      {"Numbers, moving with motion blur and perspective", "Numbers", {{PARAM_PERSPECTIVE, 50}}},
-      {"Text, an atlas per column, motion blur and feather",
-       "Text",
-       {{PARAM_RANDOMIZE_POSITIONS, 1}, {PARAM_RANDOMIZE_EACH_COLUMN, 1}, {PARAM_FEATHER_RADIUS, 50}}},
-      {"Glyphs, motion blur", "Glyphs", {{PARAM_GLYPHS_TOTAL, 10}}},
-  };
-  for (const Case& c : cases) {
+  for (const TargetScene& c : EveryTargetScene()) {
     SCOPED_TRACE(c.name);
-    SetUp();
-    Load(c.mode, 160, 80, std::string(c.mode) == "Glyphs" ? glyphs : text, true);
-    Set(PARAM_MOTION_BLUR_AMOUNT, 500);
-    Set(PARAM_COLUMNS, 3);
-    KeyAt(PARAM_NUMBER, 0, 0);
-    KeyAt(PARAM_NUMBER, 30, 999);
-    scene.layer->AddMarker(0, u"123");
-    scene.layer->AddMarker(1, u"987");
-    for (const auto& [index, value] : c.settings) Set(index, value);
+    LoadTargetScene(c);
     hostsim::FrameRequest request;
     request.frame = 15;
     request.bpc = 8;
@@ -50,7 +26,7 @@ TEST_F(FrameTargets, AFrameWithATargetThatCannotBeMadeIsAnErrorAndStaysClear) {
       ASSERT_TRUE(Render(request.frame, request.bpc).output);
       targets = counting.checks();
     }
-    EXPECT_GE(targets, 6) << "a blurred, warped or atlas frame makes many targets";
+    EXPECT_GE(targets, c.debugView ? 1 : 6) << "a blurred, warped or atlas frame makes many targets";
     for (int n = 1; n <= targets; ++n) {
       SCOPED_TRACE("target " + std::to_string(n) + " of " + std::to_string(targets));
       testing::internal::CaptureStdout();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/param_index.h"
@@ -158,6 +159,40 @@ class PassScene : public ::testing::Test {
   }
   void TearDown() override {
     for (const std::string& p : files) std::filesystem::remove(p);
+  }
+
+  // Scenes that between them make every kind of target a frame draws into: the prepared texture,
+  // the column target and its resolve, the blur passes, the perspective map and image, the output
+  // copy, and the atlas of Text and Glyphs. The debug views take targets of their own.
+  struct TargetScene {
+    const char* name;
+    const char* mode;
+    std::vector<std::pair<int, double>> settings;
+    bool debugView = false;
+  };
+  static std::vector<TargetScene> EveryTargetScene() {
+    return {
+        {"Numbers, moving with motion blur and perspective", "Numbers", {{PARAM_PERSPECTIVE, 50}}},
+        {"Numbers, Input Preprocessed", "Numbers", {{PARAM_DEBUG_VIEW, VIEW_INPUT_PREPROCESSED}}, true},
+        {"Text, an atlas per column, motion blur and feather",
+         "Text",
+         {{PARAM_RANDOMIZE_POSITIONS, 1}, {PARAM_RANDOMIZE_EACH_COLUMN, 1}, {PARAM_FEATHER_RADIUS, 50}}},
+        {"Text, Preview Texture", "Text", {{PARAM_PREVIEW_TEXTURE, 1}}, true},
+        {"Glyphs, motion blur", "Glyphs", {{PARAM_GLYPHS_TOTAL, 10}}},
+    };
+  }
+  // A fresh host with the scene, moving at frame 15 (of keys at 0 and 30) with motion blur.
+  void LoadTargetScene(const TargetScene& c) {
+    SetUp();
+    const std::string mode = c.mode;
+    Load(mode, 160, 80, CellTexture(mode == "Glyphs" ? 1 : 10, 10), true);
+    Set(PARAM_MOTION_BLUR_AMOUNT, 500);
+    Set(PARAM_COLUMNS, 3);
+    KeyAt(PARAM_NUMBER, 0, 0);
+    KeyAt(PARAM_NUMBER, 30, 999);
+    scene.layer->AddMarker(0, u"123");
+    scene.layer->AddMarker(1, u"987");
+    for (const auto& [index, value] : c.settings) Set(index, value);
   }
 
   // mode is "Numbers", "Text" or "Glyphs".
