@@ -6,11 +6,15 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
 namespace {
 
+// Scopes alive in any thread. The calls look at their thread's state only while one is: the leak
+// checker's tracer, which has no thread-local storage, closes files at the process's exit.
+std::atomic<int> gScopes{0};
 thread_local bool tArmed = false;
 thread_local bool tFailed = false;
 thread_local FileCall tCall = FileCall::FSYNC;
@@ -23,7 +27,7 @@ Function Next(const char* name) {
 
 // True once, for the armed call on this thread, with errno set.
 bool FailsNow(FileCall call) {
-  if (!tArmed || tCall != call) return false;
+  if (gScopes.load() == 0 || !tArmed || tCall != call) return false;
   tArmed = false;
   tFailed = true;
   errno = tError;
@@ -37,9 +41,13 @@ ScopedFailingFileCall::ScopedFailingFileCall(FileCall call, int error) {
   tError = error;
   tFailed = false;
   tArmed = true;
+  ++gScopes;
 }
 
-ScopedFailingFileCall::~ScopedFailingFileCall() { tArmed = false; }
+ScopedFailingFileCall::~ScopedFailingFileCall() {
+  tArmed = false;
+  --gScopes;
+}
 
 bool ScopedFailingFileCall::failed() const { return tFailed; }
 
@@ -51,7 +59,7 @@ extern "C" int fsync(int fd) {
 
 extern "C" int close(int fd) {
   static const auto next = Next<int (*)(int)>("close");
-  if (tArmed && tCall == FileCall::CLOSE) {
+  if (gScopes.load() != 0 && tArmed && tCall == FileCall::CLOSE) {
     next(fd);  // as the system does: the descriptor is gone whatever close reports
     FailsNow(FileCall::CLOSE);
     return -1;
