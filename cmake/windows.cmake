@@ -1,0 +1,49 @@
+# The 64-bit Windows build, cross-compiled with MinGW-w64 (cmake/mingw-w64-x86_64.cmake) against
+# the libraries scripts/build-windows-deps makes: Numbrell.aex, linked statically so that it needs
+# only Windows' own DLLs.
+enable_language(RC)
+
+if(NOT NUMBRELL_WINDOWS_DEPS OR NOT EXISTS ${NUMBRELL_WINDOWS_DEPS}/lib/libcairo.a)
+  message(FATAL_ERROR "NUMBRELL_WINDOWS_DEPS must name the prefix scripts/build-windows-deps prints")
+endif()
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(NUMBRELL_WERROR)
+  add_compile_options(-Werror)
+endif()
+# The compiler's runtime (libstdc++, libgcc, winpthread) goes inside each binary.
+add_link_options(-static)
+
+# A static library of the cross-built prefix, with what it needs after it.
+function(numbrell_windows_library name file)
+  add_library(${name} STATIC IMPORTED)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${NUMBRELL_WINDOWS_DEPS}/lib/${file}
+    INTERFACE_INCLUDE_DIRECTORIES ${NUMBRELL_WINDOWS_DEPS}/include)
+  if(ARGN)
+    set_target_properties(${name} PROPERTIES INTERFACE_LINK_LIBRARIES "${ARGN}")
+  endif()
+endfunction()
+numbrell_windows_library(win::glew libglew32.a opengl32)
+set_property(TARGET win::glew APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS GLEW_STATIC GLEW_NO_GLU)
+numbrell_windows_library(win::pixman libpixman-1.a)
+numbrell_windows_library(win::png libpng16.a /usr/x86_64-w64-mingw32/lib/libz.a)
+numbrell_windows_library(win::freetype libfreetype.a)
+numbrell_windows_library(win::cairo libcairo.a win::pixman win::png win::freetype gdi32 msimg32)
+set_property(TARGET win::cairo APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS CAIRO_WIN32_STATIC_BUILD)
+set_property(TARGET win::cairo APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${NUMBRELL_WINDOWS_DEPS}/include/cairo)
+find_package(Threads REQUIRED)
+
+# The effect's code, shared by the effect library and the unit tests.
+file(GLOB EFFECT_SOURCES CONFIGURE_DEPENDS
+  effect/*.cpp host/*.cpp host/platform/*.cpp animation/*.cpp render/*.cpp render/platform/wgl/*.cpp banner/*.cpp)
+list(REMOVE_ITEM EFFECT_SOURCES
+  ${CMAKE_SOURCE_DIR}/effect/effect_main.cpp ${CMAKE_SOURCE_DIR}/effect/pipl_section.cpp)
+add_library(numbrell_effect STATIC ${EFFECT_SOURCES})
+target_include_directories(numbrell_effect PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(numbrell_effect PUBLIC win::glew win::cairo user32 gdi32 shell32 Threads::Threads)
+
+# The effect: Numbrell.aex, exporting EffectMain alone, with the property list as its resource.
+add_library(Numbrell SHARED effect/effect_main.cpp effect/Numbrell.rc effect/Numbrell.def)
+set_target_properties(Numbrell PROPERTIES PREFIX "" SUFFIX ".aex" OUTPUT_NAME Numbrell)
+target_link_libraries(Numbrell PRIVATE numbrell_effect)
+target_link_options(Numbrell PRIVATE -Wl,--no-undefined)
