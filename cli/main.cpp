@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
   hostsim::SetUpProcessAllocator();
   // Past a file-size limit a write then fails with its reason, reported as for a full disk, instead
   // of the signal ending the process halfway through a file.
+#if defined(SIGXFSZ)
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");

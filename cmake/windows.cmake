@@ -26,8 +26,11 @@ endfunction()
 numbrell_windows_library(win::glew libglew32.a opengl32)
 set_property(TARGET win::glew APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS GLEW_STATIC GLEW_NO_GLU)
 numbrell_windows_library(win::pixman libpixman-1.a)
-numbrell_windows_library(win::png libpng16.a /usr/x86_64-w64-mingw32/lib/libz.a)
-numbrell_windows_library(win::freetype libfreetype.a)
+# zlib is Debian's own MinGW-w64 build.
+add_library(win::zlib STATIC IMPORTED)
+set_target_properties(win::zlib PROPERTIES IMPORTED_LOCATION /usr/x86_64-w64-mingw32/lib/libz.a)
+numbrell_windows_library(win::png libpng16.a win::zlib)
+numbrell_windows_library(win::freetype libfreetype.a win::zlib)
 numbrell_windows_library(win::cairo libcairo.a win::pixman win::png win::freetype gdi32 msimg32)
 set_property(TARGET win::cairo APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS CAIRO_WIN32_STATIC_BUILD)
 set_property(TARGET win::cairo APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${NUMBRELL_WINDOWS_DEPS}/include/cairo)
@@ -47,3 +50,27 @@ add_library(Numbrell SHARED effect/effect_main.cpp effect/Numbrell.rc effect/Num
 set_target_properties(Numbrell PROPERTIES PREFIX "" SUFFIX ".aex" OUTPUT_NAME Numbrell)
 target_link_libraries(Numbrell PRIVATE numbrell_effect)
 target_link_options(Numbrell PRIVATE -Wl,--no-undefined)
+
+# The stand-in host. Files that are Linux's alone have Windows counterparts in hostsim/platform/
+# (the others there build on both, each for its own system).
+numbrell_windows_library(win::duktape libduktape.a)
+file(GLOB HOSTSIM_SOURCES CONFIGURE_DEPENDS hostsim/*.cpp hostsim/*/*.cpp)
+list(REMOVE_ITEM HOSTSIM_SOURCES ${CMAKE_SOURCE_DIR}/hostsim/file_io.cpp)
+add_library(hostsim STATIC ${HOSTSIM_SOURCES})
+target_include_directories(hostsim PUBLIC ${CMAKE_SOURCE_DIR})
+# nlohmann-json and CLI11 are headers only: Debian's serve every compiler.
+set(NUMBRELL_HEADER_ONLY ${CMAKE_BINARY_DIR}/header-only)
+file(MAKE_DIRECTORY ${NUMBRELL_HEADER_ONLY})
+file(CREATE_LINK /usr/include/nlohmann ${NUMBRELL_HEADER_ONLY}/nlohmann SYMBOLIC)
+file(CREATE_LINK /usr/include/CLI ${NUMBRELL_HEADER_ONLY}/CLI SYMBOLIC)
+target_include_directories(hostsim SYSTEM PUBLIC ${NUMBRELL_HEADER_ONLY})
+target_link_libraries(hostsim PUBLIC win::cairo win::duktape Threads::Threads)
+target_compile_definitions(hostsim PUBLIC NUMBRELL_EFFECT_PATH="$<TARGET_FILE:Numbrell>")
+add_dependencies(hostsim Numbrell)
+
+# The command: numbrell.exe.
+file(GLOB CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
+list(REMOVE_ITEM CLI_SOURCES ${CMAKE_SOURCE_DIR}/cli/stop_signals.cpp)
+add_executable(numbrell ${CLI_SOURCES} cli/platform/stop_signals_win.cpp)
+target_link_libraries(numbrell PRIVATE hostsim)
+target_compile_definitions(numbrell PRIVATE NUMBRELL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")

@@ -164,7 +164,11 @@ GLContextRecord* CaptureCurrentGLContext() {
 bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
 
 void MakeGLContextCurrent(const GLContextRecord* record) {
-  BOOL made = (record && record->glContext) ? wglMakeCurrent(record->deviceContext, record->glContext)
-                                            : wglMakeCurrent(nullptr, nullptr);
-  if (!made) std::printf("Cannot Set OpenGL Context\n");
+  if (!record || !record->glContext) {
+    // Wine refuses to release when nothing is current (ERROR_INVALID_HANDLE), as restoring a host
+    // that had no context does; there is nothing to release then.
+    if (wglGetCurrentContext() && !wglMakeCurrent(nullptr, nullptr)) std::printf("Cannot Set OpenGL Context\n");
+    return;
+  }
+  if (!wglMakeCurrent(record->deviceContext, record->glContext)) std::printf("Cannot Set OpenGL Context\n");
 }
