@@ -74,3 +74,27 @@ list(REMOVE_ITEM CLI_SOURCES ${CMAKE_SOURCE_DIR}/cli/stop_signals.cpp)
 add_executable(numbrell ${CLI_SOURCES} cli/platform/stop_signals_win.cpp)
 target_link_libraries(numbrell PRIVATE hostsim)
 target_compile_definitions(numbrell PRIVATE NUMBRELL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
+
+# The portable part of the test suite, run under Wine. Left out: what looks at ELF files, interposes
+# operator new, maps memory or makes FIFOs the Linux way, and the tests that run the command
+# through a POSIX shell (numbrell.exe's frames are compared with the Linux build's instead).
+enable_testing()
+add_library(NumbrellWholeTargets SHARED effect/effect_main.cpp effect/Numbrell.rc effect/Numbrell.def
+  tests/whole_target_effect/whole_target_drawing.cpp)
+set_target_properties(NumbrellWholeTargets PROPERTIES PREFIX "" SUFFIX ".aex")
+target_link_libraries(NumbrellWholeTargets PRIVATE numbrell_effect)
+file(GLOB TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp tests/platform/*.cpp)
+foreach(linux_only entry_point_test failing_allocations host_render_test scene_hostile_input_test x_windows
+    cli_gl_info_test cli_interruption_test cli_render_test cli_usage_test controls_command_test)
+  list(REMOVE_ITEM TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${linux_only}.cpp)
+endforeach()
+numbrell_windows_library(win::gtest libgtest.a)
+numbrell_windows_library(win::gtest_main libgtest_main.a win::gtest)
+add_executable(numbrell_tests ${TEST_SOURCES} cli/contact_sheet.cpp)
+target_link_libraries(numbrell_tests PRIVATE numbrell_effect hostsim win::gtest_main)
+target_compile_definitions(numbrell_tests PRIVATE NUMBRELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  NUMBRELL_CLI_PATH="$<TARGET_FILE:numbrell>"
+  NUMBRELL_WHOLE_TARGET_EFFECT_PATH="$<TARGET_FILE:NumbrellWholeTargets>")
+add_dependencies(numbrell_tests numbrell NumbrellWholeTargets)
+include(GoogleTest)
+gtest_discover_tests(numbrell_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)

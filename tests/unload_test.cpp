@@ -1,9 +1,7 @@
 // Unloading the effect unloads it: nothing keeps the library mapped, the render threads' GL
 // states go at their exit or with the library, whichever comes first, and the next load starts
 // without any.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,22 +13,15 @@
 #include "hostsim/host.h"
 #include "hostsim/render_threads.h"
 #include "numbrell_command.h"
+#include "platform_probe.h"
 #include "scoped_env.h"
 #include "x_windows.h"
-
-// From GLX, without the X headers' macros that clash with the test framework's names.
-struct __GLXcontextRec;
-extern "C" __GLXcontextRec* glXGetCurrentContext(void);
 
 namespace {
 
 constexpr char kHiddenWindow[] = "OpenGL-using FBOs in AE";
 
-bool EffectMapped() {
-  void* handle = dlopen(NUMBRELL_EFFECT_PATH, RTLD_NOW | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
-}
+bool EffectMapped() { return LibraryLoaded(NUMBRELL_EFFECT_PATH); }
 
 // A Numbers counter over an opaque background with the warnings silenced: a frame is drawn on
 // exactly when the pass ran.
@@ -120,8 +111,8 @@ TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
     EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a render thread's window outlived the unload";
     // A context still current on its thread would only be destroyed when released, its programs with it.
     for (int t = 0; t < kThreads; ++t) {
-      const __GLXcontextRec* current = nullptr;
-      threads.Run(t, [&] { current = glXGetCurrentContext(); });
+      const void* current = nullptr;
+      threads.Run(t, [&] { current = CurrentGLContext(); });
       EXPECT_EQ(current, nullptr) << "thread " << t << " still holds a context";
     }
   }
