@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/controls_text.h"
+#include "cli/display_loss.h"
 #include "cli/render_command.h"
 #include "cli/gl_info.h"
 #include "hostsim/host.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
 #if defined(SIGXFSZ)
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  numbrell_cli::EndOnLostDisplay();
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
     if (*controls) return RunControls(controlsScene);
     if (*render) {
       if (render->count("--frames")) renderOptions.frames = renderFrames;
+      numbrell_cli::WatchDisplay();
       return numbrell_cli::RunRender(renderOptions);
     }
     if (*texture) return numbrell_cli::RunTexture(texturePath, glyphs);

@@ -70,8 +70,8 @@ add_dependencies(hostsim Numbrell)
 
 # The command: numbrell.exe.
 file(GLOB CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
-list(REMOVE_ITEM CLI_SOURCES ${CMAKE_SOURCE_DIR}/cli/stop_signals.cpp)
-add_executable(numbrell ${CLI_SOURCES} cli/platform/stop_signals_win.cpp)
+list(REMOVE_ITEM CLI_SOURCES ${CMAKE_SOURCE_DIR}/cli/stop_signals.cpp ${CMAKE_SOURCE_DIR}/cli/display_loss.cpp)
+add_executable(numbrell ${CLI_SOURCES} cli/platform/stop_signals_win.cpp cli/platform/display_loss_win.cpp)
 target_link_libraries(numbrell PRIVATE hostsim)
 target_compile_definitions(numbrell PRIVATE NUMBRELL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 
@@ -85,7 +85,8 @@ set_target_properties(NumbrellWholeTargets PROPERTIES PREFIX "" SUFFIX ".aex")
 target_link_libraries(NumbrellWholeTargets PRIVATE numbrell_effect)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp tests/platform/*.cpp)
 foreach(linux_only entry_point_test failing_allocations host_render_test scene_hostile_input_test x_windows
-    cli_gl_info_test cli_interruption_test cli_render_test cli_usage_test controls_command_test)
+    cli_gl_info_test cli_interruption_test cli_render_test cli_usage_test controls_command_test
+    cli_display_loss_test)
   list(REMOVE_ITEM TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${linux_only}.cpp)
 endforeach()
 numbrell_windows_library(win::gtest libgtest.a)

@@ -11,6 +11,7 @@
 #include "host/suite_handler.h"
 #include "host/version.h"
 #include "render/platform/gl_context.h"
+#include "render/thread_gl_state.h"
 #include "sdk/pf_suites.h"
 
 namespace {
@@ -75,6 +76,9 @@ PF_Err HandleGlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
 }
 
 PF_Err HandleGlobalSetdown(PF_InData* in_data) {
+  // The render threads' contexts go with the global one: a host keeps its render threads across
+  // unload and reload, and an unload must leave no context, window or program of the effect.
+  RetireEveryThreadGLState();
   SuiteHandler suites(in_data);
   const auto& handles = suites.Get<PF_HandleSuite1>();
   if (!in_data->global_data) return PF_Err_NONE;

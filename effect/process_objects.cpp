@@ -7,5 +7,3 @@ const std::string TextTextureScript = TextTextureScriptSource();
 const std::string GlyphTextureScript = GlyphTextureScriptSource();
 
 std::recursive_mutex RenderMutex;
-
-ThreadGLStateRegistry ThreadGLStates;

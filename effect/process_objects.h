@@ -5,8 +5,6 @@
 #include <mutex>
 #include <string>
 
-#include "render/thread_gl_state.h"
-
 extern const std::string ScaleTextureScript;
 extern const std::string TextTextureScript;
 extern const std::string GlyphTextureScript;
@@ -15,6 +13,5 @@ extern const std::string GlyphTextureScript;
 // that re-enters the effect on the same thread does not block itself.
 extern std::recursive_mutex RenderMutex;
 
-// ThreadGLStates, every live per-thread GL state, is declared with the per-thread GL state
-// (render/thread_gl_state.h) and defined last here: it destroys them all at unload, before
-// RenderMutex goes.
+// The render threads' GL states come into being on the first render (render/thread_gl_state.cpp),
+// after these, and so go away before them at unload.

@@ -121,6 +121,5 @@ PF_Err RenderFinalPass(PF_InData* in_data, RenderState& state, FrameBuffer colum
 
   PF_EffectWorld part = WorldPart(output, readArea, state.bitDepth);
   ReadBackFrameBuffer(outputTarget.get(), state.bitDepth, &part, readArea.x0, readArea.y0, GL_COLOR_ATTACHMENT0);
-  in_data->utils->premultiply(in_data->effect_ref, false, &output);
-  return PF_Err_NONE;
+  return in_data->utils->premultiply(in_data->effect_ref, false, &output);
 }

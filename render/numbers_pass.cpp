@@ -58,10 +58,8 @@ std::vector<ColumnQuad> PlaceColumns(const RenderState& state, double wt, double
 }  // namespace
 
 PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
-  EnsureThreadGLState(in_data);
-  const ThreadGLState* gl = UsableThreadGLState();
-  if (!gl) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  const ProgramSet& programs = gl->programs;
+  if (const PF_Err err = EnsureThreadGLState(in_data)) return err;
+  const ProgramSet& programs = CurrentThreadGLState()->programs;
 
   GLint limit = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
@@ -79,8 +77,7 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
 
   if (state.view == VIEW_INPUT_PREPROCESSED) {
     if (!FrameBuffersMade({prepared.get()})) return kTargetNotMade;
-    ShowTargetInOutput(in_data, prepared.get(), state);
-    return PF_Err_NONE;
+    return ShowTargetInOutput(in_data, prepared.get(), state);
   }
 
   if (output.width > limit || output.height > limit) {

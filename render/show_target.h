@@ -6,6 +6,6 @@
 #include "sdk/pf_effect.h"
 
 // Reads the target into the output world with no channel reordering, then has the host
-// un-premultiply the output. Only the rectangle both share is read: output pixels beyond the
+// un-premultiply the output, whose error is returned. Only the rectangle both share is read: output pixels beyond the
 // target keep what smart render cleared them to, rather than whatever GL leaves there.
-void ShowTargetInOutput(PF_InData* in_data, const FrameBuffer& target, RenderState& state);
+PF_Err ShowTargetInOutput(PF_InData* in_data, const FrameBuffer& target, RenderState& state);

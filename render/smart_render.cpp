@@ -43,12 +43,17 @@ PF_Err HandleSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRende
     state.inData = in_data;
     state.outData = out_data;
     if (state.texture && !state.nothingToRender && err.ok()) {
-      // A thread without GL leaves the frame cleared and the host is not told; a frame whose
-      // targets could not be made is reported, or the host would keep it blank as drawn.
+      // Where GL is not to be had at all the frame stays cleared and the host is not told. Any
+      // other failure of the pass (no context for this thread, targets that could not be made,
+      // the host's un-premultiply) is the frame's error, or the host would keep an undrawn frame
+      // as drawn; what the pass left in the output is cleared.
       const PF_Err pass = state.mode == MODE_NUMBERS ? RenderNumbersPass(in_data, out_data, state)
                                                      : RenderTextPass(in_data, out_data, state);
       ReleaseThreadGLContext();
-      if (pass != PF_Err_INTERNAL_STRUCT_DAMAGED) err.Then([&] { return pass; });
+      if (pass != PF_Err_NONE && pass != PF_Err_INTERNAL_STRUCT_DAMAGED) {
+        ClearWorldPixels(*state.output, extra->input->bitdepth);
+        err.Then([&] { return pass; });
+      }
     }
     if (!state.silenceWarnings && err.ok()) err.Then([&] { return DrawWarnings(in_data, state); });
   }

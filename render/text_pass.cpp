@@ -60,10 +60,8 @@ void RenderAtlasPass(const RenderState& state, const FrameBuffer& source, const 
 }
 
 PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
-  EnsureThreadGLState(in_data);
-  const ThreadGLState* gl = UsableThreadGLState();
-  if (!gl) return PF_Err_INTERNAL_STRUCT_DAMAGED;
-  const ProgramSet& programs = gl->programs;
+  if (const PF_Err err = EnsureThreadGLState(in_data)) return err;
+  const ProgramSet& programs = CurrentThreadGLState()->programs;
 
   const PF_EffectWorld& texture = *state.texture;
   PF_EffectWorld& output = *state.output;
@@ -91,8 +89,7 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
 
   if (state.view == VIEW_INPUT_PREPROCESSED) {
     if (!FrameBuffersMade({prepared.get()})) return kTargetNotMade;
-    ShowTargetInOutput(in_data, prepared.get(), state);
-    return PF_Err_NONE;
+    return ShowTargetInOutput(in_data, prepared.get(), state);
   }
 
   const std::int64_t atlasW = glyphs ? texture.width : static_cast<std::int64_t>(0.1 * tw);
@@ -128,9 +125,9 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
         Product(T(0, -state.debugBottom / r, 0), T(0, -1, 0), S(aw / ow, r, 1), T(0, 1, 0), T(0, -state.previewOffset / r, 0))));
     uniforms["videoTexture"] = MakeUniformTexture2D(atlas->colorTexture.textureId);
     RunPass(preview.get(), programs[PROGRAM_ATLAS_PREVIEW], uniforms, false, 0, 0, false);
-    ShowTargetInOutput(in_data, preview.get(), state);
+    const PF_Err err = ShowTargetInOutput(in_data, preview.get(), state);
     glDisable(GL_BLEND);
-    return PF_Err_NONE;
+    return err;
   }
 
   // Every column is the same quad, placed along the pen walk of the column loop.

@@ -1,98 +1,154 @@
 #include "render/thread_gl_state.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
-#include <thread>
 
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
 
 namespace {
 
-// The context is made current on the calling thread: the owner's at its end, the unloading
-// thread's at unload (no other thread has it current, see ReleaseThreadGLContext).
-void DeleteThreadGLState(ThreadGLState* state) {
-  if (GLContextRecord* record = state->contextRecord) {
-    MakeGLContextCurrent(record);
-    DeleteProgramSet(&state->programs);
-    DestroyGLContext(record);
-    delete record;
-  }
-  delete state;
+// What a state held of GL: taken out under the mutex, destroyed once it is released.
+struct HeldGL {
+  GLContextRecord* record = nullptr;
+  ProgramSet programs;
+};
+
+HeldGL TakeGL(ThreadGLState& state) {
+  HeldGL held{state.contextRecord, state.programs};
+  state.contextRecord = nullptr;
+  state.programs = ProgramSet{};
+  return held;
 }
+
+// The context is made current on the calling thread: its owner's at the thread's end, set-down's
+// otherwise (no other thread has it current then, see ReleaseThreadGLContext).
+void DestroyGL(HeldGL& held) {
+  if (!held.record) return;
+  MakeGLContextCurrent(held.record);
+  DeleteProgramSet(&held.programs);
+  DestroyGLContext(held.record);
+  delete held.record;
+  held.record = nullptr;
+}
+
+bool Usable(const ThreadGLState& state) {
+  return state.contextRecord &&
+         std::none_of(state.programs.names.begin(), state.programs.names.end(), [](auto n) { return n == 0; });
+}
+
+// Every thread's state. A state belongs to its thread: the thread's end destroys it (and, on
+// Linux, the library stays mapped until that has returned). Set-down destroys the GL objects of
+// every state but leaves the records to their threads.
+class Registry {
+ public:
+  // Made on first use, that is on the first render, after the library's other process-wide
+  // objects, so that unload destroys it before them.
+  static Registry& Get() {
+    static Registry registry;
+    return registry;
+  }
+
+  ~Registry() {
+    // On Windows this hands every thread's state to ThreadEnded, which takes the mutex: not under it.
+    DeleteThreadKey(key_);
+    std::vector<std::unique_ptr<ThreadGLState>> left;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (ThreadGLState* state : states_) left.emplace_back(state);
+      states_.clear();
+    }
+    for (auto& state : left) {
+      HeldGL held = TakeGL(*state);
+      DestroyGL(held);
+    }
+  }
+
+  std::mutex& mutex() { return mutex_; }
+  ThreadGLState* Current() const { return static_cast<ThreadGLState*>(ThreadKeyValue(key_)); }
+
+  ThreadGLState* Lend(ThreadGLState* state) {
+    ThreadGLState* previous = Current();
+    SetThreadKeyValue(key_, state);
+    return previous;
+  }
+
+  // A new state made the calling thread's, to be destroyed at its end; null (nothing kept) when
+  // that cannot be arranged. Needs the mutex held.
+  ThreadGLState* Adopt() {
+    std::unique_ptr<ThreadGLState> state(new (std::nothrow) ThreadGLState);
+    if (!state || !SetThreadKeyValue(key_, state.get())) return nullptr;
+    states_.reserve(states_.size() + 1);
+    if (!CallAtThreadEnd(key_, state.get())) {
+      SetThreadKeyValue(key_, nullptr);
+      return nullptr;
+    }
+    states_.push_back(state.get());
+    return state.release();
+  }
+
+  void RetireAll() {
+    std::vector<HeldGL> held;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held.reserve(states_.size());
+      for (ThreadGLState* state : states_) {
+        if (state->retired) continue;
+        held.push_back(TakeGL(*state));
+        state->retired = true;
+      }
+    }
+    for (HeldGL& h : held) DestroyGL(h);
+  }
+
+  void ThreadEnded(ThreadGLState* state) {
+    HeldGL held;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = std::find(states_.begin(), states_.end(), state);
+      if (it == states_.end()) return;
+      states_.erase(it);
+      held = TakeGL(*state);
+      if (Current() == state) SetThreadKeyValue(key_, nullptr);
+    }
+    DestroyGL(held);
+    delete state;
+  }
+
+ private:
+  Registry() : key_(CreateThreadKey()) {}
+
+  ThreadKey key_;
+  std::mutex mutex_;
+  std::vector<ThreadGLState*> states_;
+};
 
 }  // namespace
 
-ThreadGLStateRegistry::ThreadGLStateRegistry() : key_(CreateThreadKey()) {}
+void ThreadGLStateEnded(void* value) { Registry::Get().ThreadEnded(static_cast<ThreadGLState*>(value)); }
 
-ThreadGLStateRegistry::~ThreadGLStateRegistry() {
-  // First no thread that has not begun to end calls in any more (on Windows the slot's remaining
-  // values are handed to ThreadGLStateEnded here, which takes the mutex: so not under it).
-  DeleteThreadKey(key_);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (ThreadGLState* state : states_) DeleteThreadGLState(state);
-    states_.clear();
-  }
-  // A thread that began to end at the same moment finds its state gone; the library is not
-  // unmapped before it has left ThreadEnded.
-  while (ending_.load() != 0) std::this_thread::yield();
-}
+ThreadGLState* CurrentThreadGLState() { return Registry::Get().Current(); }
 
-ThreadGLState* ThreadGLStateRegistry::Lend(ThreadGLState* state) {
-  ThreadGLState* previous = Current();
-  SetThreadKeyValue(key_, state);
-  return previous;
-}
+std::mutex& ThreadGLStateMutex() { return Registry::Get().mutex(); }
 
-bool ThreadGLStateRegistry::Adopt(ThreadGLState* state) {
-  states_.push_back(state);
-  if (SetThreadKeyValue(key_, state)) return true;
-  states_.pop_back();
-  return false;
-}
+PF_Err EnsureThreadGLState(PF_InData* in_data) {
+  Registry& registry = Registry::Get();
+  std::lock_guard<std::mutex> lock(registry.mutex());
+  ThreadGLState* state = registry.Current();
+  if (state && !state->retired)
+    return Usable(*state) && MakeGLContextCurrent(state->contextRecord) ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
 
-void ThreadGLStateRegistry::Destroy(ThreadGLState* state) {
-  const auto it = std::find(states_.begin(), states_.end(), state);
-  if (it == states_.end()) return;  // unload destroyed it already, or a test lent it
-  states_.erase(it);
-  DeleteThreadGLState(state);
-}
-
-void ThreadGLStateRegistry::ThreadEnded(ThreadGLState* state) {
-  ++ending_;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Destroy(state);
-  }
-  --ending_;
-}
-
-void ThreadGLStateEnded(void* value) { ThreadGLStates.ThreadEnded(static_cast<ThreadGLState*>(value)); }
-
-ThreadGLState* CurrentThreadGLState() { return ThreadGLStates.Current(); }
-
-std::mutex& ThreadGLStateMutex() { return ThreadGLStates.mutex(); }
-
-void EnsureThreadGLState(PF_InData* in_data) {
-  std::lock_guard<std::mutex> lock(ThreadGLStateMutex());
-  if (ThreadGLState* current = CurrentThreadGLState()) {
-    MakeGLContextCurrent(current->contextRecord);
-    return;
-  }
   const GlobalData* global = in_data ? PeekGlobalData(in_data->global_data) : nullptr;
-  if (!global || !global->contextRecord) return;
-
-  // Out of memory, or without a thread key, the thread simply stays without a state, and the
-  // next render tries again.
-  auto* state = new (std::nothrow) ThreadGLState;
-  if (!state) return;
-  if (!ThreadGLStates.Adopt(state)) {
-    delete state;
-    return;
-  }
+  if (!global || !global->contextRecord) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  // Out of memory, or where the thread's end cannot be arranged, the thread stays without a
+  // state and its next render tries again.
+  if (!state) state = registry.Adopt();
+  if (!state) return PF_Err_OUT_OF_MEMORY;
+  state->retired = false;
   state->contextRecord = CreateGLContext(nullptr, nullptr);
-  if (state->contextRecord) BuildProgramSet(&state->programs);
+  if (state->contextRecord) BuildProgramSet(&state->programs);  // the new context is current
+  return Usable(*state) ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
 }
 
 ThreadGLState* UsableThreadGLState() {
@@ -104,4 +160,6 @@ void ReleaseThreadGLContext() {
   if (UsableThreadGLState()) MakeGLContextCurrent(nullptr);
 }
 
-ThreadGLState* LendThreadGLState(ThreadGLState* state) { return ThreadGLStates.Lend(state); }
+void RetireEveryThreadGLState() { Registry::Get().RetireAll(); }
+
+ThreadGLState* LendThreadGLState(ThreadGLState* state) { return Registry::Get().Lend(state); }

@@ -215,11 +215,11 @@ TEST_F(FinalPassTarget, AColumnTargetThatWasNotMadeLeavesTheFrameClearAndIsAnErr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HostImage output(8, 4, 8, 0);  // cleared, as smart render leaves it
+    hostsim::World output(8, 4, PF_PixelFormat_ARGB32);  // cleared, as smart render leaves it
     HostImage texture(8, 40, 8, 0);
     RenderState rs;
     rs.bitDepth = 8;
-    rs.output = &output.world;
+    rs.output = output.get();
     rs.texture = &texture.world;
     rs.mode = MODE_NUMBERS;
     rs.characterCount = 10;
@@ -242,7 +242,7 @@ TEST_F(FinalPassTarget, AColumnTargetThatWasNotMadeLeavesTheFrameClearAndIsAnErr
     EXPECT_EQ(RenderFinalPass(&in, rs, columns, PixelRect{0, 0, 8, 4}), c.drawn ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY);
     int opaque = 0;
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 8; ++x) opaque += output.BytePixel(x, y)[0] == 255;  // alpha comes first
+      for (int x = 0; x < 8; ++x) opaque += output.Pixel(x, y).alpha == 1.0f;
     EXPECT_EQ(opaque, c.drawn ? 32 : 0);
   }
   ExpectNoGLError("the final pass");

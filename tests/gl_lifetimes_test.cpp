@@ -147,7 +147,7 @@ class ProgramDeletions {
   std::vector<Deletion> seen_;
 };
 
-TEST_F(GLLifetimes, SetdownAndUnloadDeleteTheProgramsOfTheirContexts) {
+TEST_F(GLLifetimes, SetdownDeletesTheProgramsOfEveryContext) {
   Load("Numbers", 64, 32, passimage::CellTexture(2, 10));
   ASSERT_TRUE(Render(0, 8).output);
   const FrameContext frame;
@@ -162,15 +162,15 @@ TEST_F(GLLifetimes, SetdownAndUnloadDeleteTheProgramsOfTheirContexts) {
   std::sort(globalPrograms.begin(), globalPrograms.end());
   ASSERT_EQ(std::count(globalPrograms.begin(), globalPrograms.end(), 0u), 0);
 
+  // Set-down deletes the global programs and, with them, this render thread's, each in its own
+  // context; unload has nothing left to delete.
   ProgramDeletions recorded;
   ASSERT_EQ(host->GlobalSetdown(), PF_Err_NONE);
   EXPECT_EQ(recorded.In(globalContext), globalPrograms) << "global set-down";
-  EXPECT_EQ(recorded.count(), 10u);
-
-  // Unloading destroys the unloading thread's state: its ten programs, in its own context.
-  host.reset();
-  EXPECT_EQ(recorded.In(threadContext).size(), 10u) << "unload";
+  EXPECT_EQ(recorded.In(threadContext).size(), 10u) << "this thread's, at set-down";
   EXPECT_EQ(recorded.count(), 20u);
+  host.reset();
+  EXPECT_EQ(recorded.count(), 20u) << "unload";
 }
 
 }  // namespace

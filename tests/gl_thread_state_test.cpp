@@ -22,6 +22,7 @@ struct Seen {
   const ThreadGLState* state = nullptr;
   const void* context = nullptr;
   bool contextCurrent = false;
+  PF_Err err = -1;
   ProgramSet programs;
 };
 
@@ -33,7 +34,7 @@ class ThreadGLStateTest : public HostFixture {
     threads.Run(index, [&] {
       PF_InData in = host->MakeInData(nullptr, {});
       in.global_data = globalData;
-      EnsureThreadGLState(&in);
+      seen.err = EnsureThreadGLState(&in);
       if (const ThreadGLState* state = UsableThreadGLState()) {
         seen.state = state;
         seen.context = state->contextRecord->glContext;
@@ -90,6 +91,7 @@ TEST_F(ThreadGLStateTest, WithoutAGlobalContextNoStateIsMadeAndTheTestIsRepeated
   for (PF_Handle handle : {static_cast<PF_Handle>(nullptr), emptyHandle}) {
     const Seen seen = Render(threads, 0, handle);
     EXPECT_EQ(seen.state, nullptr);
+    EXPECT_EQ(seen.err, PF_Err_INTERNAL_STRUCT_DAMAGED) << "no GL to be had: the frame is left cleared";
   }
   // Once the global context exists, the same thread's next render gets its state.
   ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
@@ -111,7 +113,33 @@ TEST_F(ThreadGLStateTest, AThreadWhoseCreationFailedIsNotGivenASecondTry) {
   ASSERT_NE(first.state, nullptr) << "the thread keeps a state without a context";
   EXPECT_EQ(first.state->contextRecord, nullptr);
   EXPECT_EQ(second.state, first.state);
-  EXPECT_EQ(Render(threads, 0, host->globalData()).context, nullptr) << "no retry with the display back";
+  // GL exists, this thread has none: every frame it is asked for is an error, not a blank frame.
+  EXPECT_EQ(first.err, PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(second.err, PF_Err_OUT_OF_MEMORY);
+  const Seen third = Render(threads, 0, host->globalData());
+  EXPECT_EQ(third.context, nullptr) << "no retry with the display back";
+  EXPECT_EQ(third.err, PF_Err_OUT_OF_MEMORY);
+}
+
+TEST_F(ThreadGLStateTest, AContextThatCannotBeMadeCurrentIsAnError) {
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  GLContextRecord lost;  // a context whose connection is gone
+  lost.glContext = reinterpret_cast<NativeGLContext>(PeekGlobalData(host->globalData())->contextRecord->glContext);
+  ThreadGLState state;
+  state.contextRecord = &lost;
+  for (std::uint32_t& name : state.programs.names) name = 1;
+  hostsim::RenderThreads threads(1);
+  PF_Err err = PF_Err_NONE;
+  testing::internal::CaptureStdout();
+  threads.Run(0, [&] {
+    LendThreadGLState(&state);
+    PF_InData in = host->MakeInData(nullptr, {});
+    in.global_data = host->globalData();
+    err = EnsureThreadGLState(&in);
+    LendThreadGLState(nullptr);
+  });
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot Set OpenGL Context\n");
+  EXPECT_EQ(err, PF_Err_OUT_OF_MEMORY);
 }
 
 }  // namespace

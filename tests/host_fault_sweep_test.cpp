@@ -35,10 +35,9 @@ std::set<PF_Err> Answers(const std::string& call, const std::string& detail) {
   // A handle that cannot be made or locked leaves the effect without global data, which is no
   // error (global set-up goes on without GL).
   if (call == "host_new_handle" || call == "host_lock_handle") return {PF_Err_NONE};
-  // Calls whose result the effect does not look at: clearing the output before it is drawn, the
-  // un-premultiply at the end of a pass (whose result the frame does not pass on), and copying a
-  // warning's rows.
-  if (call == "fill" || call == "premultiply" || call == "AEGP_IterateGeneric") return {PF_Err_NONE};
+  // Calls whose result the effect does not look at: clearing the output before it is drawn (it
+  // clears the output itself when that fails) and copying a warning's rows.
+  if (call == "fill" || call == "AEGP_IterateGeneric") return {PF_Err_NONE};
   return {kInjected};
 }
 
@@ -180,6 +179,9 @@ TEST_F(HostFaultSweep, FramesInEveryMode) {
   for (const Case& c : cases) {
     Reapply();
     Set(PARAM_MODE, c.mode);
+    // A coloured background at half opacity: a frame left premultiplied differs from the right one.
+    Set(PARAM_BACKGROUND_OPACITY, 50);
+    fx->streams[PARAM_BACKGROUND_COLOR].value = hostsim::StreamValue{{1, 1, 1, 0.2}};
     if (c.texture) Set(c.mode == MODE_GLYPHS ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE, texture->id);
     if (c.keys) {
       layer->AddMarker(0.0, c.mode == MODE_GLYPHS ? u"012" : u"Nbr");

@@ -94,6 +94,43 @@ TEST_F(SmartRender, APassThatCannotRunLeavesTheFrameClearedAndNoErrorReachesTheH
   EXPECT_EQ(r.pixelCheckins, 0) << "the texture is not checked in by the effect";
 }
 
+TEST_F(SmartRender, AThreadThatCannotGetGLWhereGLExistsFailsItsFrames) {
+  // Global set-up found GL; this host thread cannot open a connection of its own.
+  Set(PARAM_MODE, MODE_NUMBERS);
+  Set(PARAM_SOURCE_TEXTURE, texture->id);
+  ScopedEnv noDisplay("DISPLAY", nullptr);
+  std::vector<FrameResult> results;
+  testing::internal::CaptureStdout();
+  host->RenderFrames(*instance, std::vector<FrameRequest>(2), 1,
+                     [&](size_t, FrameResult& result) { results.push_back(std::move(result)); });
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Window Creation Failed\n") << "one try only";
+  ASSERT_EQ(results.size(), 2u);
+  for (const FrameResult& r : results) {
+    EXPECT_EQ(r.renderErr, PF_Err_OUT_OF_MEMORY) << "an undrawn frame must not pass for drawn";
+    ASSERT_TRUE(r.output);
+    EXPECT_TRUE(Clear(r.output));
+  }
+}
+
+TEST_F(SmartRender, AFailedUnpremultiplyIsTheFramesErrorAndLeavesItCleared) {
+  // Half-opaque yellow behind the counter: a frame left premultiplied would differ from the right one.
+  Set(PARAM_MODE, MODE_NUMBERS);
+  Set(PARAM_SOURCE_TEXTURE, texture->id);
+  Set(PARAM_BACKGROUND_OPACITY, 50);
+  instance->streams[PARAM_BACKGROUND_COLOR].value = hostsim::StreamValue{{1, 1, 1, 0.2}};
+  for (int bpc : {8, 32}) {
+    SCOPED_TRACE(bpc);
+    FrameRequest request;
+    request.bpc = bpc;
+    host->faults().Fail("premultiply", 0x5EED, 0, 1);
+    const FrameResult r = host->RenderFrame(*instance, request);
+    host->faults().Clear();
+    EXPECT_EQ(r.renderErr, 0x5EED);
+    ASSERT_TRUE(r.output);
+    EXPECT_TRUE(Clear(r.output));
+  }
+}
+
 TEST_F(SmartRender, TextModeWithoutCharactersShowsOnlyTheWarnings) {
   Set(PARAM_MODE, MODE_TEXT);
   Set(PARAM_SOURCE_TEXTURE, texture->id);

@@ -1,12 +1,18 @@
-// Unloading the effect unloads it: nothing keeps the library mapped, the render threads' GL
-// states go at their exit or with the library, whichever comes first, and the next load starts
-// without any.
+// Unloading the effect while host render threads live: set-down takes every thread's context,
+// programs and hidden window with it, the same threads render again after a reload, and thread
+// ends and unload meet in any order without a hang or a crash.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/param_index.h"
@@ -43,9 +49,9 @@ struct Scene {
     instance->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(value);
   }
   // Renders one frame on the calling thread.
-  bool FrameDrawn() {
+  bool FrameDrawn(PF_Err expected = PF_Err_NONE) {
     const hostsim::FrameResult r = host->RenderFrame(*instance, {});
-    EXPECT_EQ(r.renderErr, PF_Err_NONE);
+    EXPECT_EQ(r.renderErr, expected);
     if (!r.output) return false;
     for (int y = 0; y < r.output->height; ++y)
       for (int x = 0; x < r.output->width; ++x)
@@ -54,22 +60,36 @@ struct Scene {
   }
 };
 
-TEST(Unload, UnmapsTheLibraryWithEveryThreadsContextAndAReloadStartsClean) {
-  ASSERT_FALSE(EffectMapped()) << "another host still holds the effect";
+// A host keeps its render threads across unload and reload, as every real host does: each unload
+// must take every thread's context, programs and hidden window with it, the unloading thread's
+// own included, and the same threads render again after the reload.
+TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
   const int before = CountWindowsNamed(kHiddenWindow);
   ASSERT_GE(before, 0) << "no display";
-  {
-    Scene scene;
-    ASSERT_TRUE(scene.FrameDrawn());
-    EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before + 2) << "the global context and this thread's";
-    // Host render threads render too; the host ends them before it unloads the effect.
-    scene.host->RenderFrames(*scene.instance, std::vector<hostsim::FrameRequest>(3), 2, [](size_t, hostsim::FrameResult& r) {
-      EXPECT_EQ(r.renderErr, PF_Err_NONE);
-    });
-    EXPECT_GT(CountWindowsNamed(kHiddenWindow), before + 2);
+  constexpr int kThreads = 3;
+  hostsim::RenderThreads threads(kThreads);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE("load " + std::to_string(cycle + 1));
+    {
+      Scene scene;
+      EXPECT_TRUE(scene.FrameDrawn()) << "the unloading thread";
+      for (int t = 0; t < kThreads; ++t) {
+        bool drawn = false;
+        threads.Run(t, [&] { drawn = scene.FrameDrawn(); });
+        EXPECT_TRUE(drawn) << "thread " << t;
+      }
+      EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before + 2 + kThreads) << "the global context and one per thread";
+    }
+    EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a window outlived the unload";
+    // A context still current on its thread would only be destroyed when released, its programs with it.
+    for (int t = 0; t < kThreads; ++t) {
+      const void* current = nullptr;
+      threads.Run(t, [&] { current = CurrentGLContext(); });
+      EXPECT_EQ(current, nullptr) << "thread " << t << " still holds a context";
+    }
   }
-  EXPECT_FALSE(EffectMapped()) << "something keeps the effect loaded after the host let it go";
-  EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a context outlived the unload";
+  for (int t = 0; t < kThreads; ++t) threads.End(t);
+  EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before);
 
   // Loaded again where no context can be made, this thread must find no state of the old load.
   {
@@ -80,65 +100,88 @@ TEST(Unload, UnmapsTheLibraryWithEveryThreadsContextAndAReloadStartsClean) {
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(drawn) << "the reloaded effect drew with a context of the earlier load";
   }
-  {
-    Scene scene;
-    EXPECT_TRUE(scene.FrameDrawn()) << "a thread that rendered before an unload renders after a reload";
-  }
   EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before);
 }
 
-// A host keeps its render threads across unload and reload, as every real host does: each unload
-// must take every thread's context, programs and hidden window with it, and the same threads
-// render again after the reload.
-TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
-  ASSERT_FALSE(EffectMapped()) << "another host still holds the effect";
+// Ends `count` render threads on threads of their own at the moment the host unloads the effect,
+// in an order that changes from cycle to cycle.
+void EndRenderThreadsWhileUnloading(int count, int cycle) {
+  hostsim::RenderThreads threads(count);
+  auto scene = std::make_unique<Scene>();
+  for (int t = 0; t < count; ++t) {
+    bool drawn = false;
+    threads.Run(t, [&] { drawn = scene->FrameDrawn(); });
+    ASSERT_TRUE(drawn) << "thread " << t;
+  }
+  std::atomic<bool> go{false};
+  std::vector<std::thread> enders;
+  for (int t = 0; t < count; ++t)
+    enders.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      if ((t + cycle) % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50 * (cycle % 7)));
+      threads.End(t);
+    });
+  go = true;
+  if (cycle % 2) std::this_thread::sleep_for(std::chrono::microseconds(20 * (cycle % 11)));
+  scene.reset();
+  for (std::thread& ender : enders) ender.join();
+}
+
+TEST(Unload, ThreadEndsAndUnloadMeetInAnyOrderWithoutAHang) {
   const int before = CountWindowsNamed(kHiddenWindow);
   ASSERT_GE(before, 0) << "no display";
-  constexpr int kThreads = 3;
-  hostsim::RenderThreads threads(kThreads);
-  for (int cycle = 0; cycle < 3; ++cycle) {
-    SCOPED_TRACE("load " + std::to_string(cycle + 1));
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  // Each cycle costs a few contexts and their programs; NUMBRELL_UNLOAD_CYCLES=100 for a longer run.
+  const char* asked = std::getenv("NUMBRELL_UNLOAD_CYCLES");
+  const int cycleCount = asked ? std::atoi(asked) : 16;
+  // A hang must fail this test, not stall the whole run: the cycles run on a thread of their own.
+  std::thread cycles([&] {
+    for (int cycle = 0; cycle < cycleCount && !testing::Test::HasFatalFailure(); ++cycle) {
+      SCOPED_TRACE("cycle " + std::to_string(cycle));
+      EndRenderThreadsWhileUnloading(1 + cycle % 4, cycle);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    finished.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!finished.wait_for(lock, std::chrono::minutes(5), [&] { return done; })) {
+      std::fprintf(stderr, "thread ends and unload hang: no cycle finished for 5 minutes\n");
+      std::_Exit(1);
+    }
+  }
+  cycles.join();
+  EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a window outlived its thread and the unload";
+}
+
+// Run in a child process (see below), where no thread but these render, so that a thread end
+// calling into an unmapped library shows as the child's crash and a leak as its failure.
+TEST(UnloadChild, ThreadsThatOutliveTheUnload) {
+  if (!std::getenv("NUMBRELL_UNLOAD_CHILD")) GTEST_SKIP() << "runs as the child of Unload";
+  {
+    hostsim::RenderThreads threads(2);
     {
       Scene scene;
-      for (int t = 0; t < kThreads; ++t) {
+      for (int t = 0; t < 2; ++t) {
         bool drawn = false;
         threads.Run(t, [&] { drawn = scene.FrameDrawn(); });
-        EXPECT_TRUE(drawn) << "thread " << t;
+        ASSERT_TRUE(drawn);
       }
-      EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before + 1 + kThreads) << "the global context and one per thread";
     }
-    EXPECT_FALSE(EffectMapped());
-    EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a render thread's window outlived the unload";
-    // A context still current on its thread would only be destroyed when released, its programs with it.
-    for (int t = 0; t < kThreads; ++t) {
-      const void* current = nullptr;
-      threads.Run(t, [&] { current = CurrentGLContext(); });
-      EXPECT_EQ(current, nullptr) << "thread " << t << " still holds a context";
-    }
+    // The library stays mapped while a thread that rendered in it lives, so that its end has
+    // code to run; the threads end here.
+    EXPECT_TRUE(EffectMapped());
   }
-  for (int t = 0; t < kThreads; ++t) threads.End(t);  // nothing of the unloaded library may run here
-  EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before);
+  // Once they have gone, a load and unload in which no thread renders leaves nothing mapped.
+  { Scene scene; }
+  EXPECT_FALSE(EffectMapped()) << "something keeps the effect loaded after its threads and host let it go";
 }
 
-// Run in a child process (see below), so that a thread end calling into the unloaded library
-// shows as the child's crash.
-TEST(UnloadChild, AThreadThatOutlivesTheUnload) {
-  if (!std::getenv("NUMBRELL_UNLOAD_CHILD")) GTEST_SKIP() << "runs as the child of Unload";
-  hostsim::RenderThreads threads(1);
-  {
-    Scene scene;
-    bool drawn = false;
-    threads.Run(0, [&] { drawn = scene.FrameDrawn(); });
-    ASSERT_TRUE(drawn);
-  }
-  EXPECT_FALSE(EffectMapped());
-  threads.End(0);  // a thread exit that called into the unloaded library would crash here
-}
-
-TEST(Unload, AThreadThatOutlivesTheUnloadEndsWithoutCallingIntoTheLibrary) {
-  // The leak checker stays on: unload destroyed the thread's context, so nothing of it is left.
-  const CommandResult child =
-      RunTestInChild("NUMBRELL_UNLOAD_CHILD=1", "UnloadChild.AThreadThatOutlivesTheUnload");
+TEST(Unload, ThreadsThatOutliveTheUnloadEndWithoutACrashOrALeak) {
+  const CommandResult child = RunTestInChild("NUMBRELL_UNLOAD_CHILD=1", "UnloadChild.ThreadsThatOutliveTheUnload");
   const std::string& out = child.output;
   EXPECT_EQ(child.status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;

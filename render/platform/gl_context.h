@@ -49,5 +49,6 @@ GLContextRecord* CaptureCurrentGLContext();
 
 bool IsGLContextValid(const GLContextRecord* record);
 
-// Makes the record's context current; null or an empty record makes no context current.
-void MakeGLContextCurrent(const GLContextRecord* record);
+// Makes the record's context current; null or an empty record makes no context current. False,
+// after printing why, when the system refused.
+bool MakeGLContextCurrent(const GLContextRecord* record);

@@ -1,7 +1,7 @@
-// One pointer-sized slot per thread with a call at each thread's end for a thread whose slot is
-// set: a pthread key on Linux, a fiber-local slot on Windows. The library keeps no TLS variable
-// of its own: static TLS in a library loaded at run time can make its loading fail in a host
-// that has used the spare static TLS up.
+// One pointer-sized slot per thread, and a call at the end of each thread that asks for one: a
+// pthread key and a C++ runtime thread-exit call on Linux, a fiber-local slot on Windows. The
+// library keeps no TLS variable of its own: static TLS in a library loaded at run time can make
+// its loading fail in a host that has used the spare static TLS up.
 #pragma once
 
 struct ThreadKey {
@@ -9,13 +9,17 @@ struct ThreadKey {
   bool made = false;
 };
 
-// Made with ThreadGLStateEnded (render/thread_gl_state.h) as the call at thread end.
 ThreadKey CreateThreadKey();
-// No later thread end calls ThreadGLStateEnded for this key. On Windows it is called at once, on
-// the calling thread, for each thread whose slot is set.
+// On Windows the slot's remaining values are handed to ThreadGLStateEnded at once, on the
+// calling thread.
 void DeleteThreadKey(ThreadKey& key);
 void* ThreadKeyValue(const ThreadKey& key);
 bool SetThreadKeyValue(const ThreadKey& key, void* value);
 
-// Called at the end of a thread whose slot holds `value`, with the slot already emptied.
+// Has ThreadGLStateEnded(value) called at the calling thread's end; false when that cannot be
+// arranged. On Linux the runtime keeps the library mapped until every such call has returned,
+// so a thread that ends while the host unloads the library never runs code that is gone.
+bool CallAtThreadEnd(const ThreadKey& key, void* value);
+
+// Called at the end of a thread that asked for it, with the value it gave.
 void ThreadGLStateEnded(void* value);

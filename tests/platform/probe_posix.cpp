@@ -1,5 +1,7 @@
 #if !defined(_WIN32)
-#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 
 #include "tests/platform_probe.h"
 
@@ -7,10 +9,20 @@
 struct __GLXcontextRec;
 extern "C" __GLXcontextRec* glXGetCurrentContext(void);
 
+// Asked without opening the library, which would change when it goes.
 bool LibraryLoaded(const char* path) {
-  void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
+  struct Search {
+    const char* path;
+    bool found;
+  } search{path, false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_name && std::strcmp(info->dlpi_name, s->path) == 0) s->found = true;
+        return 0;
+      },
+      &search);
+  return search.found;
 }
 
 const void* CurrentGLContext() { return glXGetCurrentContext(); }

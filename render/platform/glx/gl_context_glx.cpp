@@ -207,15 +207,15 @@ GLContextRecord* CaptureCurrentGLContext() {
 
 bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
 
-void MakeGLContextCurrent(const GLContextRecord* record) {
+bool MakeGLContextCurrent(const GLContextRecord* record) {
+  bool made = true;
   if (record && record->glContext) {
     const NativeDeviceContext& dc = record->deviceContext;
-    if (!dc.display || !glXMakeCurrent(dc.display, dc.drawable, record->glContext))
-      std::printf("Cannot Set OpenGL Context\n");
-    return;
+    made = dc.display && glXMakeCurrent(dc.display, dc.drawable, record->glContext);
+  } else if (Display* current = glXGetCurrentDisplay()) {
+    // Releasing needs the connection of whatever context is current; with none there is nothing to do.
+    made = glXMakeCurrent(current, None, nullptr);
   }
-  // Releasing needs the connection of whatever context is current; with none there is nothing to do.
-  if (Display* current = glXGetCurrentDisplay()) {
-    if (!glXMakeCurrent(current, None, nullptr)) std::printf("Cannot Set OpenGL Context\n");
-  }
+  if (!made) std::printf("Cannot Set OpenGL Context\n");
+  return made;
 }

@@ -163,12 +163,16 @@ GLContextRecord* CaptureCurrentGLContext() {
 
 bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
 
-void MakeGLContextCurrent(const GLContextRecord* record) {
+bool MakeGLContextCurrent(const GLContextRecord* record) {
   if (!record || !record->glContext) {
     // Wine refuses to release when nothing is current (ERROR_INVALID_HANDLE), as restoring a host
     // that had no context does; there is nothing to release then.
-    if (wglGetCurrentContext() && !wglMakeCurrent(nullptr, nullptr)) std::printf("Cannot Set OpenGL Context\n");
-    return;
+    if (!wglGetCurrentContext()) return true;
+    if (wglMakeCurrent(nullptr, nullptr)) return true;
+    std::printf("Cannot Set OpenGL Context\n");
+    return false;
   }
-  if (!wglMakeCurrent(record->deviceContext, record->glContext)) std::printf("Cannot Set OpenGL Context\n");
+  if (wglMakeCurrent(record->deviceContext, record->glContext)) return true;
+  std::printf("Cannot Set OpenGL Context\n");
+  return false;
 }

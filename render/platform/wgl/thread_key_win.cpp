@@ -24,3 +24,6 @@ void* ThreadKeyValue(const ThreadKey& key) { return key.made ? FlsGetValue(stati
 bool SetThreadKeyValue(const ThreadKey& key, void* value) {
   return key.made && FlsSetValue(static_cast<DWORD>(key.id), value) != FALSE;
 }
+
+// The slot's own callback already runs at the thread's end.
+bool CallAtThreadEnd(const ThreadKey& key, void*) { return key.made; }
