@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
 #endif
   numbrell_cli::EndOnLostDisplay();
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
+  app.allow_windows_style_options(false);  // "/path" is a path, on Windows too
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
   CLI::App* controls = app.add_subcommand("controls", "Print the effect-controls panel for a scene");
