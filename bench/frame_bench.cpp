@@ -1,6 +1,7 @@
 // One 1920 x 1080 frame per mode through the stand-in host, from EffectMain's smart render to the
-// pixels in the output world, at 8 and 32 bits; beside it the floor on the same context: a bare
-// full-frame copy between two float targets and its read-back into a host world. Each frame
+// pixels in the output world, at 8 and 32 bits; beside it the floor, on a GL context of its own on
+// the same thread: a bare full-frame copy between two float targets and its read-back into a host
+// world. Each frame
 // benchmark also reports its time as a multiple of the 8-bit floor measured in the same process
 // ("floor8_ratio") and the page faults it takes ("faults_per_frame").
 #include <benchmark/benchmark.h>
@@ -15,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/scene/scene.h"
 #include "render/gl_targets.h"
+#include "render/platform/gl_context.h"
 
 namespace {
 
@@ -69,22 +70,54 @@ long PageFaults() {
   return usage.ru_minflt + usage.ru_majflt;
 }
 
-// The floor's median in milliseconds on the context that a frame left current on this thread.
-double FloorMilliseconds(int bpc) {
-  glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) return 0;
-  hostsim::World output(1920, 1080, hostsim::FormatForBitDepth(bpc));
+// A context of the floor's own, current on this thread while it lives: render threads release
+// theirs after each frame, so there is none to borrow.
+class FloorContext {
+ public:
+  FloorContext() : record_(CreateGLContext(nullptr, nullptr)) {}
+  ~FloorContext() {
+    if (!record_) return;
+    DestroyGLContext(record_);
+    delete record_;
+  }
+  FloorContext(const FloorContext&) = delete;
+  FloorContext& operator=(const FloorContext&) = delete;
+  bool made() const { return record_ != nullptr; }
+
+ private:
+  GLContextRecord* record_;
+};
+
+// The floor's two full-frame float targets and the host world it reads back into.
+struct FloorTargets {
+  hostsim::World output;
   FrameBuffer source = CreateFrameBuffer(1920, 1080, false, 1, GL_RGBA32F);
   FrameBuffer copy = CreateFrameBuffer(1920, 1080, false, 1, GL_RGBA32F);
+
+  explicit FloorTargets(int bpc) : output(1920, 1080, hostsim::FormatForBitDepth(bpc)) {}
+  ~FloorTargets() {
+    DestroyFrameBuffer(&source);
+    DestroyFrameBuffer(&copy);
+  }
+  bool made() const { return source.frameBufferId && copy.frameBufferId; }
+  void CopyAndReadBack(int bpc) {
+    BlitFrameBuffer(source, copy);
+    ReadBackFrameBuffer(copy, bpc, output.get(), 0, 0, GL_COLOR_ATTACHMENT0);
+  }
+};
+
+// The floor's median in milliseconds; 0 where it cannot be measured.
+double FloorMilliseconds(int bpc) {
+  const FloorContext context;
+  if (!context.made()) return 0;
+  FloorTargets targets(bpc);
+  if (!targets.made()) return 0;
   std::vector<double> times;
   for (int i = 0; i < 15; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    BlitFrameBuffer(source, copy);
-    ReadBackFrameBuffer(copy, bpc, output.get(), 0, 0, GL_COLOR_ATTACHMENT0);
+    targets.CopyAndReadBack(bpc);
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  DestroyFrameBuffer(&source);
-  DestroyFrameBuffer(&copy);
   std::nth_element(times.begin(), times.begin() + 7, times.end());
   return times[7];
 }
@@ -95,6 +128,10 @@ void RunFrame(benchmark::State& state, const std::string& json, double at) {
   f.Render(bpc);  // the thread's context and programs are made on the first render
   f.Render(bpc);  // and the allocator has seen a whole frame's memory
   const double floor8 = FloorMilliseconds(8);
+  if (floor8 <= 0) {
+    state.SkipWithError("the floor could not be measured");
+    return;
+  }
   double milliseconds = 0;
   const long faultsBefore = PageFaults();
   for (auto _ : state) {
@@ -109,7 +146,7 @@ void RunFrame(benchmark::State& state, const std::string& json, double at) {
   }
   const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["faults_per_frame"] = static_cast<double>(PageFaults() - faultsBefore) / frames;
-  if (floor8 > 0) state.counters["floor8_ratio"] = milliseconds / frames / floor8;
+  state.counters["floor8_ratio"] = milliseconds / frames / floor8;
 }
 
 void BM_FrameNumbersBlurOn(benchmark::State& state) { RunFrame(state, NumbersScene(true), 37); }
@@ -117,27 +154,24 @@ void BM_FrameNumbersBlurOff(benchmark::State& state) { RunFrame(state, NumbersSc
 void BM_FrameText10Columns(benchmark::State& state) { RunFrame(state, kTextScene, 20); }
 void BM_FrameGlyphs(benchmark::State& state) { RunFrame(state, kGlyphsScene, 30); }
 
-// The floor: after one frame the effect's context stays current on this thread; copy one
-// full-frame float target into another and read it back into a host world, as the final pass does.
+// The floor: copy one full-frame float target into another and read it back into a host world,
+// as the final pass does.
 void BM_FloorCopyAndReadBack(benchmark::State& state) {
-  Frame f(NumbersScene(false), 37);
   const int bpc = static_cast<int>(state.range(0));
-  f.Render(bpc);
-  glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) {
-    state.SkipWithError("no GL context current after the frame");
+  const FloorContext context;
+  if (!context.made()) {
+    state.SkipWithError("no GL context for the floor");
     return;
   }
-  hostsim::World output(1920, 1080, hostsim::FormatForBitDepth(bpc));
-  FrameBuffer source = CreateFrameBuffer(1920, 1080, false, 1, GL_RGBA32F);
-  FrameBuffer copy = CreateFrameBuffer(1920, 1080, false, 1, GL_RGBA32F);
-  for (auto _ : state) {
-    BlitFrameBuffer(source, copy);
-    ReadBackFrameBuffer(copy, bpc, output.get(), 0, 0, GL_COLOR_ATTACHMENT0);
-    benchmark::DoNotOptimize(output->data);
+  FloorTargets targets(bpc);
+  if (!targets.made()) {
+    state.SkipWithError("the floor's targets could not be made");
+    return;
   }
-  DestroyFrameBuffer(&source);
-  DestroyFrameBuffer(&copy);
+  for (auto _ : state) {
+    targets.CopyAndReadBack(bpc);
+    benchmark::DoNotOptimize(targets.output->data);
+  }
 }
 
 // The stand-in host's own share of a frame: rendering the texture layer for its checkout, and

@@ -8,13 +8,14 @@
 #include <iostream>
 #include <vector>
 
-#include "host/param_index.h"
+#include "hostsim/scene/scene.h"
 
 namespace numbrell_cli {
 namespace {
 
-constexpr ParamIndex kGLPopups[] = {PARAM_GPU_VENDOR,      PARAM_GPU_RENDERER,     PARAM_GL_VERSION,
-                                    PARAM_SHADER_VERSION, PARAM_MAX_TEXTURE_SIZE, PARAM_MAX_MULTISAMPLING};
+// The read-only popups where the effect shows what its global set-up found, by their names.
+constexpr const char* kGLPopups[] = {"Vendor",         "Renderer",         "OpenGL Version",
+                                     "Shader Version", "Max Texture Size", "Max Multisampling"};
 
 constexpr const char kUnderXvfb[] = "NUMBRELL_UNDER_XVFB";
 
@@ -43,19 +44,13 @@ void ExecUnderXvfb(char** argv) {
 
 }  // namespace
 
-std::string GLInfoText(const hostsim::Host& host) {
+std::string GLInfoText(const hostsim::EffectInstance& instance) {
   std::string text;
-  for (ParamIndex p : kGLPopups) {
-    const hostsim::Stream& s = host.declaredParams().at(p);
-    text += std::string(s.def.name) + ": " + s.itemsText + "\n";
+  for (const char* name : kGLPopups) {
+    const hostsim::Stream* s = hostsim::FindControlStream(instance, name);
+    text += std::string(name) + ": " + (s ? s->itemsText : std::string("(no such control)")) + "\n";
   }
   return text;
-}
-
-long GLSizeLimit(const hostsim::Host& host) {
-  const std::vector<hostsim::Stream>& params = host.declaredParams();
-  if (params.size() <= static_cast<size_t>(PARAM_MAX_TEXTURE_SIZE)) return 0;
-  return std::strtol(params[static_cast<size_t>(PARAM_MAX_TEXTURE_SIZE)].itemsText.c_str(), nullptr, 10);
 }
 
 int RunGLInfo(char** argv) {
@@ -67,19 +62,19 @@ int RunGLInfo(char** argv) {
   }
   hostsim::Host host;
   hostsim::Composition& comp = host.project().AddComposition("Comp 1", 1920, 1080, 30.0, 10.0);
-  host.ApplyEffect(comp.AddLayer("Counter", hostsim::LayerKind::SOLID));
+  const hostsim::EffectInstance& instance = host.ApplyEffect(comp.AddLayer("Counter", hostsim::LayerKind::SOLID));
   if (PF_Err err = host.lastParamsSetupResult()) {
     std::cerr << "numbrell: parameter set-up failed with error " << err << "\n";
     return 1;
   }
   // A display that cannot be reached leaves the popups empty ("NULL", limit 0): that is no GL, not
   // GL information.
-  if (GLSizeLimit(host) <= 0) {
+  if (hostsim::MaxTextureSize(instance) <= 0) {
     std::cerr << "numbrell: the effect found no OpenGL at set-up (X display \"" << std::getenv("DISPLAY")
               << "\"); check that the display can be reached, or run scripts/with-display build/numbrell gl-info\n";
     return 1;
   }
-  std::cout << GLInfoText(host);
+  std::cout << GLInfoText(instance);
   return 0;
 }
 

@@ -9,11 +9,7 @@
 namespace numbrell_cli {
 
 // One "Name: text" line per popup, after the effect's global and parameter set-up.
-std::string GLInfoText(const hostsim::Host& host);
-
-// The largest frame side the effect can draw, as its global set-up recorded it for the
-// "Max Texture Size" popup; 0 when set-up found no GL.
-long GLSizeLimit(const hostsim::Host& host);
+std::string GLInfoText(const hostsim::EffectInstance& instance);
 
 // Runs the command; where no X display is set, starts a private Xvfb for itself (argv re-run
 // under xvfb-run) or, failing that, tells the user how to run it.

@@ -1,18 +1,22 @@
 // numbrell: runs the effect in the stand-in host.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "cli/controls_text.h"
 #include "cli/display_loss.h"
-#include "cli/render_command.h"
 #include "cli/gl_info.h"
+#include "cli/render_command.h"
 #include "hostsim/host.h"
 #include "hostsim/process_allocator.h"
 #include "hostsim/scene/scene.h"
+#include "hostsim/scene/shown_text.h"
 
 namespace {
 
@@ -46,6 +50,16 @@ int RunControls(const std::string& scenePath) {
   return 0;
 }
 
+// The whole text as a number in plain digits (no sign, space or fraction); none otherwise.
+std::optional<int> WholeNumber(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  const std::from_chars_result r = std::from_chars(text.data(), end, value);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,19 +83,20 @@ int main(int argc, char** argv) {
   render->add_option("-o,--out", renderOptions.outDir, "Output folder")->capture_default_str();
   std::string renderFrames;
   render->add_option("--frames", renderFrames, "Frames A-B within the composition (default: the scene's)");
-  render->add_option("--bpc", renderOptions.bpc, "Bits per channel")->check(CLI::IsMember({8, 32}))->capture_default_str();
+  // Numbers are taken as text and judged here: the option library's own checks let an empty value
+  // through and word their refusals in floating-point ranges.
+  std::string bpc = std::to_string(renderOptions.bpc), threads = std::to_string(renderOptions.threads);
+  render->add_option("--bpc", bpc, "Bits per channel: 8 or 32")->capture_default_str();
   render
-      ->add_option("--threads", renderOptions.threads,
+      ->add_option("--threads", threads,
                    "Host render threads; more than " + std::to_string(numbrell_cli::kMostUsefulRenderThreads) +
                        " are cut to " + std::to_string(numbrell_cli::kMostUsefulRenderThreads) +
                        " with a warning (the effect renders one frame at a time)")
-      ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  std::string texturePath;
-  int glyphs = 0;
+  std::string texturePath, glyphs;
   CLI::App* texture = app.add_subcommand("texture", "Write the character texture grid as a PNG image");
   texture->add_option("file", texturePath, "PNG file to write")->required();
-  texture->add_option("--glyphs", glyphs, "Glyph count 1 .. 62 (default: the text grid)")->check(CLI::Range(1, 62));
+  texture->add_option("--glyphs", glyphs, "Glyph count 1 .. 62 (default: the text grid)");
   CLI::App* glInfo = app.add_subcommand("gl-info", "Print the GL information the effect recorded at set-up");
   if (argc > 1 && argv[1][0] != '-') {
     const auto known = app.get_subcommands([&](const CLI::App* c) { return c->check_name(argv[1]); });
@@ -108,6 +123,27 @@ int main(int argc, char** argv) {
     std::cerr << "numbrell: texture: the file path is empty\n";
     return 2;
   }
+  if (*render && renderOptions.outDir.empty()) {
+    std::cerr << "numbrell: render: the output folder path (-o) is empty\n";
+    return 2;
+  }
+  const auto refuse = [](const char* option, const char* expected, const std::string& given) {
+    std::cerr << "numbrell: " << option << ": expected " << expected << ", not " << hostsim::QuotedText(given) << "\n";
+    return 2;
+  };
+  if (*render) {
+    const std::optional<int> b = WholeNumber(bpc), t = WholeNumber(threads);
+    if (!b || (*b != 8 && *b != 32)) return refuse("--bpc", "8 or 32", bpc);
+    if (!t || *t < 1) return refuse("--threads", "a whole number from 1", threads);
+    renderOptions.bpc = *b;
+    renderOptions.threads = *t;
+  }
+  int glyphCount = 0;
+  if (*texture && texture->count("--glyphs")) {
+    const std::optional<int> g = WholeNumber(glyphs);
+    if (!g || *g < 1 || *g > 62) return refuse("--glyphs", "a whole number from 1 to 62", glyphs);
+    glyphCount = *g;
+  }
   try {
     if (*about) return RunAbout();
     if (*controls) return RunControls(controlsScene);
@@ -116,7 +152,7 @@ int main(int argc, char** argv) {
       numbrell_cli::WatchDisplay();
       return numbrell_cli::RunRender(renderOptions);
     }
-    if (*texture) return numbrell_cli::RunTexture(texturePath, glyphs);
+    if (*texture) return numbrell_cli::RunTexture(texturePath, glyphCount);
     if (*glInfo) return numbrell_cli::RunGLInfo(argv);
   } catch (const std::exception& e) {
     std::cerr << "numbrell: " << e.what() << "\n";

@@ -12,13 +12,12 @@
 #include <sstream>
 
 #include "cli/contact_sheet.h"
-#include "cli/gl_info.h"
 #include "cli/stop_signals.h"
-#include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/scene/frame_range.h"
 #include "hostsim/scene/scene.h"
+#include "hostsim/scene/shown_text.h"
 
 namespace numbrell_cli {
 namespace {
@@ -40,10 +39,15 @@ std::string FrameFile(int frame) {
 
 // Why the folder cannot take the frames; empty when it can (it is made when missing).
 std::string CannotWriteTo(const std::string& dir) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  // The system's own words for these ("File exists") would not say what is wrong.
+  if (fs::is_symlink(fs::symlink_status(dir, ec)) && !fs::exists(dir, ec))
+    return "it is a link to " + hostsim::QuotedText(fs::read_symlink(dir, ec).string(), hostsim::kShownPathMessage) +
+           ", which does not exist";
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return "it is a file, not a folder";
+  fs::create_directories(dir, ec);
   if (ec) return ec.message();
-  if (!std::filesystem::is_directory(dir, ec)) return "not a folder";
   if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
   return "";
 }
@@ -89,7 +93,7 @@ int RunRender(const RenderOptions& options) {
   for (const std::string& w : scene.warnings) std::cerr << "numbrell: warning: " << w << "\n";
 
   // Frames the effect cannot draw would come out blank: refuse them before any work.
-  const long limit = GLSizeLimit(host);
+  const long limit = hostsim::MaxTextureSize(*scene.instance);
   if (limit <= 0) {
     std::cerr << "numbrell: the effect found no OpenGL at set-up, so every frame would be blank; run it with an X "
                  "display (scripts/with-display build/numbrell render ...)\n";
@@ -101,7 +105,8 @@ int RunRender(const RenderOptions& options) {
     return 1;
   }
   if (const std::string why = CannotWriteTo(options.outDir); !why.empty()) {
-    std::cerr << "numbrell: " << options.outDir << ": cannot write frames there: " << why << "\n";
+    std::cerr << "numbrell: " << hostsim::ShownText(options.outDir, hostsim::kShownPathMessage)
+              << ": cannot write frames there: " << why << "\n";
     return 1;
   }
 
@@ -157,6 +162,8 @@ int RunRender(const RenderOptions& options) {
   }
   const std::string contact = (std::filesystem::path(options.outDir) / "contact.png").string();
   bool contactWritten = false;
+  // A stop that comes once the sheet is begun lets it finish, as a frame begun is finished; the
+  // count line then says the sheet is there.
   if (failure.empty() && !StopSignals::Received()) {
     try {
       hostsim::WritePng(*sheet.sheet(), contact);
@@ -169,7 +176,7 @@ int RunRender(const RenderOptions& options) {
     std::cerr << (terminal && written < count ? "\n" : "") << "numbrell: "
               << (failure.empty() ? std::string("stopped by ") + StopSignals::Name(stop) : failure) << "\n";
     std::cerr << "numbrell: " << written << " of " << count << " frames written to " << options.outDir
-              << (contactWritten ? "" : ", no contact sheet") << "\n";
+              << (contactWritten ? ", and contact.png" : ", no contact sheet") << "\n";
     return failure.empty() ? StopSignals::ExitStatus(stop) : 1;
   }
   std::cout << "numbrell: " << written << " frames written to " << options.outDir << "\n";
@@ -188,9 +195,9 @@ int RunTexture(const std::string& path, int glyphs) {
   const std::string mode = glyphs ? R"("Mode": "Glyphs", "Glyphs Total": )" + std::to_string(glyphs) : R"("Mode": "Text")";
   const hostsim::Scene scene =
       hostsim::LoadSceneText(host, R"({"texture": "create", "parameters": {)" + mode + "}}", "texture", "");
-  const int param = glyphs ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE;
-  const auto id = static_cast<A_long>(scene.instance->streams[static_cast<size_t>(param)].value.one());
-  const hostsim::Layer* textureLayer = scene.comp->FindLayer(id);
+  const hostsim::Stream* param =
+      hostsim::FindControlStream(*scene.instance, glyphs ? "Source Texture Glyph" : "Source Texture");
+  const hostsim::Layer* textureLayer = param ? scene.comp->FindLayer(static_cast<A_long>(param->value.one())) : nullptr;
   if (!textureLayer || !textureLayer->source) {
     std::cerr << "numbrell: Create built no texture layer\n";
     return 1;

@@ -1,12 +1,12 @@
-// SIGINT and SIGTERM ask a run to stop at its next safe point, instead of ending the process in
-// the middle of writing a file.
+// SIGINT, SIGTERM and SIGHUP ask a run to stop at its next safe point, instead of ending the
+// process in the middle of writing a file.
 #pragma once
 
 namespace numbrell_cli {
 
-// While one exists, the first SIGINT or SIGTERM is recorded rather than ending the process; a
-// second one ends it at once (the signal's own action). A signal ignored when the command started
-// (a background job of a shell) stays ignored.
+// While one exists, the first SIGINT, SIGTERM or SIGHUP is recorded rather than ending the process;
+// a second one of any of them ends it at once (the signal's own action). A signal ignored when the
+// command started (a background job of a shell, or nohup) stays ignored.
 class StopSignals {
  public:
   StopSignals();
@@ -14,7 +14,7 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // The signal received, or 0.
+  // The first signal received, or 0.
   static int Received();
   // The conventional exit status after the signal: 128 + its number.
   static int ExitStatus(int signal) { return 128 + signal; }

@@ -38,7 +38,7 @@ find_package(Threads REQUIRED)
 
 # The effect's code, shared by the effect library and the unit tests.
 file(GLOB EFFECT_SOURCES CONFIGURE_DEPENDS
-  effect/*.cpp host/*.cpp host/platform/*.cpp animation/*.cpp render/*.cpp render/platform/wgl/*.cpp banner/*.cpp)
+  effect/*.cpp effect/platform/*.cpp host/*.cpp animation/*.cpp render/*.cpp render/platform/wgl/*.cpp banner/*.cpp)
 list(REMOVE_ITEM EFFECT_SOURCES
   ${CMAKE_SOURCE_DIR}/effect/effect_main.cpp ${CMAKE_SOURCE_DIR}/effect/pipl_section.cpp)
 add_library(numbrell_effect STATIC ${EFFECT_SOURCES})
@@ -76,7 +76,7 @@ target_link_libraries(numbrell PRIVATE hostsim)
 target_compile_definitions(numbrell PRIVATE NUMBRELL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 
 # The portable part of the test suite, run under Wine. Left out: what looks at ELF files, interposes
-# operator new, maps memory or makes FIFOs the Linux way, and the tests that run the command
+# operator new, file or GLX calls, maps memory or makes FIFOs the Linux way, and the tests that run the command
 # through a POSIX shell (numbrell.exe's frames are compared with the Linux build's instead).
 enable_testing()
 add_library(NumbrellWholeTargets SHARED effect/effect_main.cpp effect/Numbrell.rc effect/Numbrell.def
@@ -84,9 +84,10 @@ add_library(NumbrellWholeTargets SHARED effect/effect_main.cpp effect/Numbrell.r
 set_target_properties(NumbrellWholeTargets PROPERTIES PREFIX "" SUFFIX ".aex")
 target_link_libraries(NumbrellWholeTargets PRIVATE numbrell_effect)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp tests/platform/*.cpp)
-foreach(linux_only entry_point_test failing_allocations host_render_test scene_hostile_input_test x_windows
+foreach(linux_only entry_point_test failing_allocations failing_file_calls failing_frame_buffers file_writer_test
+    frame_targets_test host_render_test scene_hostile_input_test x_windows
     cli_gl_info_test cli_interruption_test cli_render_test cli_usage_test controls_command_test
-    cli_display_loss_test)
+    cli_display_loss_test cli_stop_signals_test)
   list(REMOVE_ITEM TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${linux_only}.cpp)
 endforeach()
 numbrell_windows_library(win::gtest libgtest.a)

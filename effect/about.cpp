@@ -1,7 +1,7 @@
 #include "effect/about.h"
 
+#include "effect/version.h"
 #include "host/suite_handler.h"
-#include "host/version.h"
 #include "sdk/pf_suites.h"
 
 std::string AboutText() {

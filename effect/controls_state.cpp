@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "effect/own_effect.h"
 #include "host/error_chain.h"
-#include "host/own_effect.h"
 #include "host/layer_queries.h"
 #include "host/param_index.h"
 #include "host/suite_handler.h"

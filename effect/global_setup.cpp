@@ -6,10 +6,10 @@
 #include <memory>
 #include <type_traits>
 
-#include "render/global_data.h"
-#include "host/out_flags.h"
+#include "effect/out_flags.h"
+#include "effect/version.h"
 #include "host/suite_handler.h"
-#include "host/version.h"
+#include "render/global_data.h"
 #include "render/platform/gl_context.h"
 #include "render/thread_gl_state.h"
 #include "sdk/pf_suites.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "effect/param_table.h"
+#include "effect/version.h"
 #include "render/global_data.h"
-#include "host/param_table.h"
-#include "host/version.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/out_flags.h"
-#include "host/version.h"
+#include "effect/out_flags.h"
+#include "effect/version.h"
 
 constexpr std::size_t kPropertyListSize = 290;
 using PropertyList = std::array<std::uint8_t, kPropertyListSize>;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "animation/text_key_editing.h"
-#include "host/error_chain.h"
-#include "host/own_effect.h"
-#include "host/param_index.h"
-#include "host/platform/page_opener.h"
+#include "effect/own_effect.h"
+#include "effect/platform/page_opener.h"
 #include "effect/process_objects.h"
+#include "host/error_chain.h"
+#include "host/param_index.h"
 #include "host/suite_handler.h"
 #include "host/undo_group.h"
 #include "sdk/aegp_suites.h"

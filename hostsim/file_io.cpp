@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -28,8 +29,7 @@ ssize_t WriteSome(int fd, const void* data, std::size_t size) {
   return n;
 }
 
-}  // namespace
-
+// What a path names, in words, for a path that is not a regular file.
 std::string FileKind(unsigned mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISCHR(mode)) return "a character device";
@@ -38,6 +38,17 @@ std::string FileKind(unsigned mode) {
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
 }
+
+// The final name cut to at most `room` bytes, never inside a UTF-8 character: the temporary name
+// adds its own bytes, and must fit wherever the final name does.
+std::string TemporaryStem(const std::string& name, std::size_t room) {
+  if (name.size() <= room) return name;
+  std::size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+}  // namespace
 
 int OpenRegularFile(const std::string& path) {
   // stat first, so that nothing but a regular file is ever opened; O_NONBLOCK besides, so that a
@@ -93,15 +104,15 @@ FileWriter::FileWriter(const std::string& path) : path_(path) {
   // Hidden and unique to this process and write; a run ended by SIGKILL may leave one behind, never
   // a broken file under the final name.
   static std::atomic<unsigned> serial{0};
+  const std::filesystem::path folder = final.parent_path();
+  const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   for (int attempt = 0; fd_ < 0; ++attempt) {
+    const std::string tail = '.' + std::to_string(::getpid()) + '.' + std::to_string(serial++) + ".tmp";
     std::string name = ".";  // appended, not "." + ...: GCC 12 takes that for an overlapping copy
-    name += final.filename().string();
-    name += '.';
-    name += std::to_string(::getpid());
-    name += '.';
-    name += std::to_string(serial++);
-    name += ".tmp";
-    temp_ = (final.parent_path() / name).string();
+    const long room = (longest > 0 ? longest : 255) - 1 - static_cast<long>(tail.size());
+    name += TemporaryStem(final.filename().string(), static_cast<std::size_t>(std::max(room, 1L)));
+    name += tail;
+    temp_ = (folder / name).string();
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
       const int error = errno;

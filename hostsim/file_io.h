@@ -16,9 +16,6 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What a path names, in words ("a directory", "a FIFO", ...), for a path that is not a regular file.
-std::string FileKind(unsigned mode);
-
 // Opens a regular file for reading (links followed) without ever blocking on it; returns the
 // descriptor. Throws FileError for a missing file or anything that is not a regular file.
 int OpenRegularFile(const std::string& path);
@@ -39,8 +36,6 @@ class FileWriter {
   bool Write(const void* data, std::size_t size);
   // Flushes the data to the disk and renames the file into place; throws FileError.
   void Commit();
-  // The temporary name, for tests and messages.
-  const std::string& temporaryPath() const { return temp_; }
 
  private:
   std::string path_, temp_;

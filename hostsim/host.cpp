@@ -12,10 +12,10 @@
 #include "hostsim/message_format.h"
 #include "hostsim/platform/effect_library.h"
 #include "hostsim/render/pixel_ops.h"
-#include "hostsim/thread_pool.h"
 #include "hostsim/scripting/script_engine.h"
 #include "hostsim/suites/register.h"
 #include "hostsim/system_gl.h"
+#include "hostsim/thread_pool.h"
 
 namespace hostsim {
 namespace {

@@ -13,8 +13,8 @@
 #include "hostsim/pipl.h"
 #include "hostsim/project.h"
 #include "hostsim/suite_registry.h"
-#include "hostsim/world.h"
 #include "hostsim/undo.h"
+#include "hostsim/world.h"
 #include "hostsim/world_store.h"
 #include "sdk/pf_effect.h"
 

@@ -1,5 +1,7 @@
 #include "hostsim/suite_registry.h"
 
+#include <string>
+
 #include "hostsim/host.h"
 
 namespace hostsim {
@@ -22,6 +24,11 @@ SPErr ReleaseSuiteTrampoline(const char* name, A_long version) noexcept {
   try {
     // The suite is released whatever the test makes the call report, as every release call is.
     const SPErr err = Host::Current().suites().Release(name, version);
+    // A real host counts down a shared count: a release too many takes back a suite some other
+    // command still holds. That is the effect's fault, as a locked dispose is.
+    if (err == kSPSuiteNotFoundError)
+      Host::Current().Warn(std::string("ReleaseSuite: \"") + (name ? name : "(null)") + "\" version " +
+                           std::to_string(version) + " was not acquired, or is released once too often");
     if (A_Err e = Host::Current().faults().Check("ReleaseSuite")) return e;
     return err;
   } catch (...) {

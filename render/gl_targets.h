@@ -50,9 +50,9 @@ void DestroyFrameBuffer(FrameBuffer* fb);
 // Copies the destination's rectangle from src to dst (resolving a multisample source).
 void BlitFrameBuffer(const FrameBuffer& src, const FrameBuffer& dst);
 void ClearFrameBuffer(const FrameBuffer& fb);
-// Copies the host rows in place (through the unpack row length) into a single-sample texture.
 // Sets every pixel of the host world to transparent black, leaving row padding alone; no GL.
 void ClearWorldPixels(PF_EffectWorld& world, std::int32_t bitDepth);
+// Copies the host rows in place (through the unpack row length) into a single-sample texture.
 void UploadWorldTexture(std::uint32_t textureId, std::int32_t bitDepth, const PF_EffectWorld& world);
 // Reads the target back into the host rows in place; nothing for an absent or empty world, or a
 // target without a frame buffer (GL would read the hidden window's pixels instead).

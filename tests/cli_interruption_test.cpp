@@ -34,9 +34,10 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
+// frame_NNNN.png, with as many digits as the frame number needs past four.
 bool IsFrameName(const std::string& name) {
-  return name.size() == 14 && name.rfind("frame_", 0) == 0 && name.substr(10) == ".png" &&
-         std::all_of(name.begin() + 6, name.begin() + 10, [](char c) { return c >= '0' && c <= '9'; });
+  return name.size() >= 14 && name.rfind("frame_", 0) == 0 && name.ends_with(".png") &&
+         std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // True when the file decodes whole to an image of the size.
@@ -60,7 +61,7 @@ TEST_F(Interruption, ASignalEndsARenderWithWholeFramesACountAndTheSignalsStatus)
     const char* signal;
     int status;         // as the shell reports it
     bool commandSees;   // SIGKILL cannot be caught: only the frames are checked
-  } cases[] = {{"INT", 130, true}, {"TERM", 143, true}, {"KILL", 137, false}};
+  } cases[] = {{"INT", 130, true}, {"TERM", 143, true}, {"HUP", 129, true}, {"KILL", 137, false}};
   // Small frames without end: 432,000 of them, so the signal always comes mid-render.
   const std::string scene =
       Scene(R"({"composition": {"width": 48, "height": 16, "frameRate": 120, "duration": 3600}})");
@@ -70,7 +71,7 @@ TEST_F(Interruption, ASignalEndsARenderWithWholeFramesACountAndTheSignalsStatus)
     fs::remove_all(out);
     // A shell's background job starts with SIGINT ignored, which the command honours; env gives it
     // the default handling an interactive user's command has. The signal goes once frame 3 is there.
-    const std::string script = "cd " + dir.string() + " && { env --default-signal=INT,TERM " + NUMBRELL_CLI_PATH +
+    const std::string script = "cd " + dir.string() + " && { env --default-signal=INT,TERM,HUP " + NUMBRELL_CLI_PATH +
                                " render scene.json -o out --threads 2 >/dev/null 2>err.txt & pid=$!; "
                                "while kill -0 $pid 2>/dev/null && [ ! -e out/frame_0003.png ]; do sleep 0.02; done; "
                                "kill -" + c.signal + " $pid; wait $pid; echo \"status $?\"; cat err.txt; }";
@@ -93,6 +94,42 @@ TEST_F(Interruption, ASignalEndsARenderWithWholeFramesACountAndTheSignalsStatus)
     EXPECT_NE(run.output.find(" of 432000 frames written to out, no contact sheet\n"), std::string::npos) << run.output;
     EXPECT_EQ(FramesWritten(run.output), frames) << "the count says what is on disk: " << run.output;
     EXPECT_FALSE(fs::exists(out / "contact.png"));
+  }
+}
+
+TEST_F(Interruption, ASecondStopSignalEndsARenderAtOnceAndOneIgnoredAtTheStartIsNoStop) {
+  // The handling an interactive user's command starts with.
+  constexpr const char* kDefaults = "env --default-signal=INT,TERM,HUP ";
+  struct Case {
+    const char* name;
+    const char* start;    // how the command is started in the background
+    const char* send;     // sent while the command is stopped, so that both are pending together
+    std::vector<int> statuses;  // either may end it: which thread takes which is the kernel's choice
+    bool stopsCleanly;
+  } cases[] = {
+      {"SIGINT and SIGTERM", kDefaults, "kill -INT $pid; kill -TERM $pid;", {130, 143}, false},
+      {"SIGHUP and SIGINT", kDefaults, "kill -HUP $pid; kill -INT $pid;", {129, 130}, false},
+      // A shell starts a background job with SIGINT ignored: only the SIGTERM counts.
+      {"SIGINT ignored, then SIGTERM", "", "kill -INT $pid; kill -TERM $pid;", {143}, true},
+  };
+  const std::string scene =
+      Scene(R"({"composition": {"width": 48, "height": 16, "frameRate": 120, "duration": 3600}})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir / "out";
+    fs::remove_all(out);
+    const std::string script = "cd " + dir.string() + " && { " + c.start + NUMBRELL_CLI_PATH +
+                               " render scene.json -o out --threads 2 >/dev/null 2>err.txt & pid=$!; "
+                               "while kill -0 $pid 2>/dev/null && [ ! -e out/frame_0003.png ]; do sleep 0.02; done; "
+                               "kill -STOP $pid; " + c.send + " kill -CONT $pid; wait $pid; echo \"status $?\"; cat err.txt; }";
+    const CommandResult run = RunCommandLine(script + " 2>&1");
+    const size_t at = run.output.find("status ");
+    const int status = at == std::string::npos ? -1 : std::atoi(run.output.c_str() + at + 7);
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end()) << run.output;
+    EXPECT_EQ(run.output.find("numbrell: stopped by SIGTERM\n") != std::string::npos, c.stopsCleanly) << run.output;
+    EXPECT_EQ(run.output.find("frames written") != std::string::npos, c.stopsCleanly) << run.output;
+    for (const std::string& name : Names(out))
+      EXPECT_TRUE(!IsFrameName(name) || IsWholeImage(out / name, 48, 16)) << name;
   }
 }
 

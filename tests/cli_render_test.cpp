@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "hostsim/host.h"
+#include "hostsim/scene/scene.h"
 #include "hostsim/world.h"
 #include "numbrell_command.h"
-#include "scratch_folder.h"
 #include "scoped_env.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -29,12 +32,11 @@ class RenderCommandRun : public ScratchFolderTest {
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-// The largest frame side the effect reports for this GL.
+// The largest frame side the effect draws with this GL, as the command reads it.
 int MaxTextureSize() {
-  const std::string out = RunNumbrell("gl-info").output;
-  const std::string key = "Max Texture Size: ";
-  const size_t at = out.find(key);
-  return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + key.size());
+  hostsim::Host probe;
+  hostsim::Composition& comp = probe.project().AddComposition("c", 8, 8, 30, 1);
+  return static_cast<int>(hostsim::MaxTextureSize(probe.ApplyEffect(comp.AddLayer("l", hostsim::LayerKind::SOLID))));
 }
 
 TEST_F(RenderCommandRun, ARangeOutsideTheCompositionIsOneErrorBeforeAnyFrame) {
@@ -199,6 +201,37 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
     }
   }
   EXPECT_FALSE(fs::exists(dir / "out" / "frame_0002.png")) << "nothing written after the failure";
+}
+
+TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  const std::string scene = TinyScene();
+  struct Case {
+    std::string out;
+    std::string says;  // after "numbrell: OUT: cannot write frames there: "
+  } cases[] = {
+      {"dangling", "it is a link to \"" + (dir / "nowhere").string() + "\", which does not exist"},
+      {"tiny.json", "it is a file, not a folder"},
+      {"tiny.json/out", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const std::string out = (dir / c.out).string();
+    const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out, "2>&1 >/dev/null");
+    EXPECT_EQ(run.output, "numbrell: " + out + ": cannot write frames there: " + c.says + "\n");
+    EXPECT_NE(run.status, 0);
+  }
+  EXPECT_FALSE(fs::exists(dir / "nowhere")) << "nothing is made through the link";
+}
+
+TEST_F(RenderCommandRun, TheTextureIsWrittenUnderTheLongestNameTheFolderTakes) {
+  const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  const std::string name = std::string(static_cast<size_t>(most > 0 ? most : 255) - 4, 't') + ".png";
+  const CommandResult run = RunNumbrell("texture " + (dir / name).string(), "2>&1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{name}) << "the texture alone, under its own name";
 }
 
 TEST_F(RenderCommandRun, ThreadCountsBeyondWhatHelpsAreCutWithAWarning) {

@@ -137,6 +137,17 @@ TEST_F(ControlsBanner, TheHostRecordsAHandleDisposedWhileLocked) {
   host->suites().Release(kPFHandleSuite, PF_HandleSuite1::kVersion);
 }
 
+TEST_F(ControlsBanner, TheHostRecordsASuiteReleasedOnceTooOften) {
+  const SPBasicSuite& basic = *host->suites().basic();
+  const void* table = nullptr;
+  ASSERT_EQ(basic.AcquireSuite(kPFHandleSuite, PF_HandleSuite1::kVersion, &table), 0);
+  EXPECT_EQ(basic.ReleaseSuite(kPFHandleSuite, PF_HandleSuite1::kVersion), 0);
+  EXPECT_TRUE(host->warnings().empty());
+  basic.ReleaseSuite(kPFHandleSuite, PF_HandleSuite1::kVersion);
+  ASSERT_EQ(host->warnings().size(), 1u);
+  EXPECT_NE(host->warnings()[0].find("released once too often"), std::string::npos) << host->warnings()[0];
+}
+
 TEST_F(ControlsBanner, ASuiteTheHostFailsToTakeBackLeavesTheEventUnhandled) {
   host->faults().Fail("ReleaseSuite", A_Err_GENERIC);
   EXPECT_EQ(Draw(PF_EA_CONTROL, {0, 0, 285, 100}), A_Err_GENERIC);

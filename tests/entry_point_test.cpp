@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "failing_allocations.h"
 #include "effect/about.h"
-#include "render/global_data.h"
+#include "failing_allocations.h"
 #include "host_fixture.h"
 #include "hostsim/pipl.h"
+#include "render/global_data.h"
 #include "sdk/pf_suites.h"
 
 namespace {

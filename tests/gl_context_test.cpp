@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "render/global_data.h"
 #include "host_fixture.h"
 #include "numbrell_command.h"
+#include "render/global_data.h"
 #include "render/platform/gl_context.h"
 #include "scoped_env.h"
 

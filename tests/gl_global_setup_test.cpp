@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "render/global_data.h"
 #include "host/param_index.h"
 #include "host_fixture.h"
 #include "hostsim/handle_store.h"
+#include "render/global_data.h"
 #include "render/platform/gl_context.h"
 #include "scoped_env.h"
 
@@ -72,6 +72,7 @@ TEST_F(GlobalSetup, GivesTheCallersContextBackAndSetdownLeavesNone) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(CurrentContext(), nullptr) << "host context: " << hostHasContext;
     EXPECT_EQ(host->handles().Live(), handles - 1) << "the global data is given back";
+    EXPECT_TRUE(host->warnings().empty()) << "the global data is unlocked before it is given back";
     if (hostContext) {
       DestroyGLContext(hostContext);
       delete hostContext;

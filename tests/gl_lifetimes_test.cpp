@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "gl_names.h"
+#include "pass_image.h"
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
-#include "pass_image.h"
 
 namespace {
-
-using passimage::World;
 
 const void* CurrentContext() {
   std::unique_ptr<GLContextRecord> current(CaptureCurrentGLContext());
@@ -57,31 +55,9 @@ class FrameContext {
 };
 
 TEST_F(GLLifetimes, AFrameLeavesOnlyItsThreadsTenPrograms) {
-  const World text = passimage::CellTexture(10, 10), glyphs = passimage::CellTexture(1, 10);
-  struct Case {
-    const char* name;
-    const char* mode;
-    std::vector<std::pair<int, double>> settings;
-  } cases[] = {
-      {"Numbers, moving with motion blur and perspective", "Numbers", {{PARAM_PERSPECTIVE, 50}}},
-      {"Numbers, Input Preprocessed", "Numbers", {{PARAM_DEBUG_VIEW, VIEW_INPUT_PREPROCESSED}}},
-      {"Text, an atlas per column, motion blur and feather",
-       "Text",
-       {{PARAM_RANDOMIZE_POSITIONS, 1}, {PARAM_RANDOMIZE_EACH_COLUMN, 1}, {PARAM_FEATHER_RADIUS, 50}}},
-      {"Text, Preview Texture", "Text", {{PARAM_PREVIEW_TEXTURE, 1}}},
-      {"Glyphs, motion blur", "Glyphs", {{PARAM_GLYPHS_TOTAL, 10}}},
-  };
-  for (const Case& c : cases) {
+  for (const TargetScene& c : EveryTargetScene()) {
     SCOPED_TRACE(c.name);
-    SetUp();
-    Load(c.mode, 160, 80, std::string(c.mode) == "Glyphs" ? glyphs : text, true);
-    Set(PARAM_MOTION_BLUR_AMOUNT, 500);
-    Set(PARAM_COLUMNS, 3);
-    KeyAt(PARAM_NUMBER, 0, 0);
-    KeyAt(PARAM_NUMBER, 30, 999);
-    scene.layer->AddMarker(0, u"123");
-    scene.layer->AddMarker(1, u"987");
-    for (const auto& [index, value] : c.settings) Set(index, value);
+    LoadTargetScene(c);
     ASSERT_TRUE(Render(15, 8).output);
     const FrameContext frame;
     ASSERT_TRUE(Render(15, 8).output);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "render/global_data.h"
 #include "host_fixture.h"
 #include "hostsim/handle_store.h"
+#include "render/global_data.h"
 #include "sdk/pf_suites.h"
 
 namespace {

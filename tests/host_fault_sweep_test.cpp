@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "render/global_data.h"
 #include "host_fixture.h"
 #include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
+#include "render/global_data.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "effect/own_effect.h"
 #include "host/layer_queries.h"
-#include "host/own_effect.h"
 #include "host_fixture.h"
 #include "sdk/pf_suites.h"
 

@@ -107,6 +107,10 @@ TEST_F(NumbersPass, EachColumnShowsItsCellWhereThePenPutsIt) {
        PLACEMENT_LEFT, 100, 0, {Digit(kCell / 2), Digit(5 * kCell)}},
       {"after the roll", 0, {{0, 0}, {10, 10}}, 10, 2, 0, SEPARATOR_NONE, SEPARATOR_NONE, SYMBOL_NONE,
        PLACEMENT_LEFT, 100, 0, {Digit(kCell), Digit(0)}},
+      // 9 to 10 over twenty frames: at 9.95 the column shows the bottom of the "9" and, below it,
+      // the top of the "0" that comes round again, as the strip repeats.
+      {"rolling from 9 round to 0", 0, {{0, 9}, {20, 10}}, 19, 1, 0, SEPARATOR_NONE, SEPARATOR_NONE, SYMBOL_NONE,
+       PLACEMENT_LEFT, 100, 0, {Digit(9 * kCell + kCell * 95 / 100)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

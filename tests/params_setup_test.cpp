@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "golden_params.h"
-#include "render/global_data.h"
 #include "host_fixture.h"
+#include "render/global_data.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/param_index.h"
@@ -161,15 +162,49 @@ class PassScene : public ::testing::Test {
     for (const std::string& p : files) std::filesystem::remove(p);
   }
 
+  // Scenes that between them make every kind of target a frame draws into: the prepared texture,
+  // the column target and its resolve, the blur passes, the perspective map and image, the output
+  // copy, and the atlas of Text and Glyphs. The debug views take targets of their own.
+  struct TargetScene {
+    const char* name;
+    const char* mode;
+    std::vector<std::pair<int, double>> settings;
+    bool debugView = false;
+  };
+  static std::vector<TargetScene> EveryTargetScene() {
+    return {
+        {"Numbers, moving with motion blur and perspective", "Numbers", {{PARAM_PERSPECTIVE, 50}}},
+        {"Numbers, Input Preprocessed", "Numbers", {{PARAM_DEBUG_VIEW, VIEW_INPUT_PREPROCESSED}}, true},
+        {"Text, an atlas per column, motion blur and feather",
+         "Text",
+         {{PARAM_RANDOMIZE_POSITIONS, 1}, {PARAM_RANDOMIZE_EACH_COLUMN, 1}, {PARAM_FEATHER_RADIUS, 50}}},
+        {"Text, Preview Texture", "Text", {{PARAM_PREVIEW_TEXTURE, 1}}, true},
+        {"Glyphs, motion blur", "Glyphs", {{PARAM_GLYPHS_TOTAL, 10}}},
+    };
+  }
+  // A fresh host with the scene, moving at frame 15 (of keys at 0 and 30) with motion blur.
+  void LoadTargetScene(const TargetScene& c) {
+    SetUp();
+    const std::string mode = c.mode;
+    Load(mode, 160, 80, CellTexture(mode == "Glyphs" ? 1 : 10, 10), true);
+    Set(PARAM_MOTION_BLUR_AMOUNT, 500);
+    Set(PARAM_COLUMNS, 3);
+    KeyAt(PARAM_NUMBER, 0, 0);
+    KeyAt(PARAM_NUMBER, 30, 999);
+    scene.layer->AddMarker(0, u"123");
+    scene.layer->AddMarker(1, u"987");
+    for (const auto& [index, value] : c.settings) Set(index, value);
+  }
+
   // mode is "Numbers", "Text" or "Glyphs".
   void Load(const std::string& mode, int width, int height, const World& texture, bool motionBlur = false) {
     const std::string png = TempPath(mode + "_texture_" + std::to_string(files.size()) + ".png");
     hostsim::WritePng(*texture, png);
     files.push_back(png);
-    // A scene refuses a texture past the GL's limit (16384 on llvmpipe) before decoding it; the
-    // effect's own check of one is reached by loading a stand-in and giving its layer the footage.
-    constexpr int kSceneTextureLimit = 16384;
-    const bool pastLimit = texture->width > kSceneTextureLimit || texture->height > kSceneTextureLimit;
+    // A scene refuses a texture past the GL's limit before decoding it; the effect's own check of
+    // one is reached by loading a stand-in and giving its layer the footage.
+    const long limit = GLTextureLimit();
+    const bool pastLimit = texture->width > limit || texture->height > limit;
     std::string scenePng = png;
     if (pastLimit) {
       scenePng = TempPath(mode + "_stand_in_" + std::to_string(files.size()) + ".png");
@@ -187,6 +222,23 @@ class PassScene : public ::testing::Test {
       layer->source = &host->project().AddFootage("texture", png);
     }
     Set(PARAM_BACKGROUND_OPACITY, 0);
+  }
+
+  // The largest texture side the effect's GL takes, as everything outside the effect reads it;
+  // read once, on a host of its own (one host at a time), before the scene's host is used.
+  long GLTextureLimit() {
+    static const long limit = [this] {
+      host.reset();
+      long found = 0;
+      {
+        hostsim::Host probe;
+        hostsim::Composition& comp = probe.project().AddComposition("probe", 8, 8, 30, 1);
+        found = hostsim::MaxTextureSize(probe.ApplyEffect(comp.AddLayer("probe", hostsim::LayerKind::SOLID)));
+      }
+      host = std::make_unique<hostsim::Host>();
+      return found;
+    }();
+    return limit;
   }
 
   hostsim::Stream& Param(int index) { return scene.instance->streams[static_cast<size_t>(index)]; }

@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-#include "host/out_flags.h"
+#include "effect/out_flags.h"
 #include "effect/property_list.h"
 #include "hostsim/pipl.h"
 #include "hostsim/platform/effect_library.h"

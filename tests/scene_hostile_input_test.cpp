@@ -12,7 +12,6 @@
 #include <iterator>
 #include <string>
 
-#include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/scene/shown_text.h"
@@ -106,8 +105,61 @@ TEST_F(SceneInput, AHugeSceneFileIsRefusedBeforeItIsRead) {
   fs::resize_file(huge, hostsim::kMaxSceneFileBytes);  // the limit itself is read (and is no JSON)
   try {
     hostsim::ReadSceneFile(huge.string());
+    ADD_FAILURE() << "no error";
   } catch (const hostsim::SceneError& e) {
     EXPECT_NE(std::string(e.what()).find("malformed JSON"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(SceneInput, NestingOrValuesPastTheLimitsAreRefusedWhileParsingNamingThePlace) {
+  constexpr size_t kMost = hostsim::kMaxSceneNesting;
+  const auto repeated = [](const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const std::string deep = "nested more than " + std::to_string(kMost) + " levels deep";
+  const std::string many = "more than " + std::to_string(hostsim::kMaxSceneValues) + " values";
+  std::string zeros = repeated("0,", hostsim::kMaxSceneValues);
+  zeros.pop_back();
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string place;  // where the message says the limit was passed; empty: not refused for a limit
+    std::string says;
+  } cases[] = {
+      // The scene's object and "parameters" are two levels.
+      {"arrays up to the limit",
+       R"({"parameters": {"Mode": )" + repeated("[", kMost - 2) + repeated("]", kMost - 2) + "}}", "", deep},
+      {"arrays one past it", R"({"parameters": {"Mode": )" + repeated("[", kMost - 1) + repeated("]", kMost - 1) + "}}",
+       "parameters.Mode[0][0][0]", deep},
+      {"objects one past it", repeated(R"({"k": )", kMost + 1) + "1" + repeated("}", kMost + 1),
+       "k" + repeated(".k", kMost - 1), deep},
+      // The scene's object, the array and a million numbers: the number at index 999998 is one too many.
+      {"a value too many", R"({"textKeys": [)" + zeros + "]}",
+       "textKeys[" + std::to_string(hostsim::kMaxSceneValues - 2) + "]", many},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = LoadError(c.text);
+    if (c.place.empty()) {
+      EXPECT_EQ(error.find(c.says), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(error.rfind("s.json: " + c.place + (c.says == many ? ": " : ""), 0), 0u) << error.substr(0, 300);
+    EXPECT_NE(error.find(": " + c.says), std::string::npos) << error.substr(0, 300);
+  }
+
+  // The check comes while parsing: a file of nothing but 16 MiB of brackets is refused as soon as
+  // the parser is past the limit, without a level of bookkeeping for each bracket.
+  const fs::path brackets = dir / "brackets.json";
+  Put(brackets, std::string(std::size_t{16} << 20, '['));
+  try {
+    hostsim::ReadSceneFile(brackets.string());
+    ADD_FAILURE() << "no error";
+  } catch (const hostsim::SceneError& e) {
+    EXPECT_EQ(std::string(e.what()).find(brackets.string() + ": [0][0][0]"), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find(deep), std::string::npos) << std::string(e.what()).substr(0, 300);
   }
 }
 
@@ -115,8 +167,7 @@ TEST_F(SceneInput, TexturePngsAreJudgedByTheirHeaderBeforeDecodingAndCorruptOnes
   const long limit = [] {
     hostsim::Host probe;
     hostsim::Composition& comp = probe.project().AddComposition("c", 8, 8, 30, 1);
-    probe.ApplyEffect(comp.AddLayer("l", hostsim::LayerKind::SOLID));
-    return std::stol(probe.declaredParams().at(PARAM_MAX_TEXTURE_SIZE).itemsText);
+    return hostsim::MaxTextureSize(probe.ApplyEffect(comp.AddLayer("l", hostsim::LayerKind::SOLID)));
   }();
   ASSERT_GT(limit, 0);
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <type_traits>
 
+#include "comma_locale.h"
 #include "effect/process_objects.h"
 #include "effect/user_commands.h"
-#include "comma_locale.h"
 #include "host_fixture.h"
 #include "hostsim/scripting/script_engine.h"
 #include "page_recorder.h"
@@ -211,10 +211,14 @@ TEST_F(UserCommands, ModeChangeSwitchesTheSourceTextExpressionAndAddsKeys) {
   layer->markers[1].time += 1.0 / comp->frameRate;
   EXPECT_NEAR(CacheValue(), before + 2, 1e-6);
 
-  // Glyphs with keys: the expression is set and enabled again, no keys added.
+  // Glyphs with keys: the expression is set and enabled again, no keys added (at a time with no
+  // key, where an added one would not just take an existing key's place).
+  comp->time = 5.0;
   ASSERT_EQ(SetMode(MODE_GLYPHS), PF_Err_NONE);
   EXPECT_EQ(layer->markers.size(), 2u);
   EXPECT_TRUE(S(PARAM_SOURCE_TEXT_CACHE).expressionEnabled);
+  ASSERT_EQ(SetMode(MODE_TEXT), PF_Err_NONE);
+  EXPECT_EQ(layer->markers.size(), 2u);
 
   // Numbers: disabled, the text stays; a second change to Numbers changes nothing.
   ASSERT_EQ(SetMode(MODE_NUMBERS), PF_Err_NONE);

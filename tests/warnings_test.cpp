@@ -95,6 +95,33 @@ class Warnings : public ::testing::Test {
   World textureWorld{4, 4, PF_PixelFormat_ARGB32};
 };
 
+TEST_F(Warnings, TheCollapseSwitchIsReadFromTheModesTextureLayer) {
+  hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture_Glyph", 100, 1000, 30.0, 10.0);
+  hostsim::Layer* glyphTexture = &comp->AddLayer("Numbrell_Texture_Glyph", hostsim::LayerKind::AV, &tex);
+  instance->streams[PARAM_SOURCE_TEXTURE_GLYPH].value = hostsim::StreamValue::One(glyphTexture->id);
+  struct Case {
+    Mode mode;
+    bool textCollapsed, glyphCollapsed, warned;
+  } cases[] = {
+      {MODE_NUMBERS, true, false, true}, {MODE_NUMBERS, false, true, false}, {MODE_TEXT, true, false, true},
+      {MODE_TEXT, false, true, false},   {MODE_GLYPHS, false, true, true},   {MODE_GLYPHS, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.textCollapsed ? ", text texture" : ", glyph texture") +
+                 " collapsed");
+    instance->streams[PARAM_MODE].value = hostsim::StreamValue::One(c.mode);
+    texture->flags = c.textCollapsed ? texture->flags | AEGP_LayerFlag_COLLAPSE : texture->flags & ~AEGP_LayerFlag_COLLAPSE;
+    glyphTexture->flags =
+        c.glyphCollapsed ? glyphTexture->flags | AEGP_LayerFlag_COLLAPSE : glyphTexture->flags & ~AEGP_LayerFlag_COLLAPSE;
+    World output(2400, 1080, PF_PixelFormat_ARGB32);
+    PF_InData in = host->MakeInData(instance, {});
+    PF_OutData out = host->MakeOutData();
+    RenderState s = State(output, in, out, true);
+    ASSERT_EQ(DrawWarnings(&in, s), 0);
+    EXPECT_EQ(s.textureCollapsed, c.warned);
+  }
+}
+
 TEST_F(Warnings, DrawsTheSlotsThatApplyOneUnderAnother) {
   struct Case {
     const char* name;

@@ -38,14 +38,14 @@ std::string MiB(double bytes) {
 
 bool StatPath(const std::string& path, struct _stat64* st) { return _wstat64(WidePath(path).c_str(), st) == 0; }
 
-}  // namespace
-
 std::string FileKind(unsigned mode) {
   if ((mode & _S_IFMT) == _S_IFDIR) return "a directory";
   if ((mode & _S_IFMT) == _S_IFCHR) return "a character device";
   if ((mode & _S_IFMT) == _S_IFIFO) return "a FIFO";
   return "not a regular file";
 }
+
+}  // namespace
 
 int OpenRegularFile(const std::string& path) {
   struct _stat64 st {};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "hostsim/file_io.h"
 #include "hostsim/png_file.h"
@@ -20,8 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kModeParam = 15;  // "Mode", as the effect declares it
-constexpr int kModeGlyphs = 3;
 constexpr const char kSeparator[] = "(-";  // a popup item that is a separator row
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw SceneError(where + ": " + what); }
@@ -77,27 +76,32 @@ std::vector<Control> Controls(const EffectInstance& instance) {
   return out;
 }
 
-// The control a scene name means: the one whose path ends with the name at a '/' boundary.
-int FindControl(const EffectInstance& instance, const std::string& name, const std::string& where,
-                PF_ParamType kind = PF_Param_RESERVED) {
-  std::vector<const Control*> found;
-  const std::vector<Control> controls = Controls(instance);
-  for (const Control& c : controls) {
+// The controls a scene name may mean: those whose path ends with the name at a '/' boundary.
+std::vector<Control> MatchingControls(const EffectInstance& instance, const std::string& name) {
+  std::vector<Control> found;
+  for (Control& c : Controls(instance)) {
     const std::string& p = c.path;
     if (p == name || (p.size() > name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0 &&
                       p[p.size() - name.size() - 1] == '/'))
-      found.push_back(&c);
+      found.push_back(std::move(c));
   }
+  return found;
+}
+
+// The control a scene name means.
+int FindControl(const EffectInstance& instance, const std::string& name, const std::string& where,
+                PF_ParamType kind = PF_Param_RESERVED) {
+  const std::vector<Control> found = MatchingControls(instance, name);
   if (found.empty()) Fail(where, "no control of that name");
   if (found.size() > 1) {
     std::string choices;
-    for (const Control* c : found) choices += (choices.empty() ? "\"" : " or \"") + c->path + "\"";
+    for (const Control& c : found) choices += (choices.empty() ? "\"" : " or \"") + c.path + "\"";
     Fail(where, "more than one control has that name; write " + choices);
   }
-  const Stream& s = instance.streams[static_cast<size_t>(found[0]->index)];
+  const Stream& s = instance.streams[static_cast<size_t>(found[0].index)];
   if (kind == PF_Param_RESERVED ? !IsValueControl(s.def.param_type) : s.def.param_type != kind)
     Fail(where, "not a control with a value");
-  return found[0]->index;
+  return found[0].index;
 }
 
 std::vector<std::string> PopupItems(const Stream& s) {
@@ -225,8 +229,39 @@ std::string WithoutExceptionId(const std::string& what) {
   return what.rfind("[json.exception.", 0) == 0 && end != std::string::npos ? what.substr(end + 2) : what;
 }
 
-// Parses JSON, refusing a key given twice in one object: the parser would keep the last silently.
-json ParseJson(const std::string& text, const std::string& name) {
+// What the parser lets through, checked in one pass over the text before it is parsed into
+// values: a key given twice in one object (the parser would keep the last silently), and nesting
+// or a count of values past the limits. The parser's own callbacks are not used for this: after
+// each object inside an array they scan the whole array, which is quadratic in its length.
+class SceneTextCheck : public nlohmann::json_sax<json> {
+ public:
+  explicit SceneTextCheck(const std::string& name) : name_(name) {}
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Start(false); }
+  bool start_array(std::size_t) override { return Start(true); }
+  bool end_object() override { return End(); }
+  bool end_array() override { return End(); }
+  bool key(string_t& key) override {
+    Open& o = open_.back();
+    o.key = key;
+    if (!o.keys.insert(key).second) {
+      const std::string place = Place(open_.size() - 1);
+      throw SceneError(name_ + ": " + (place.empty() ? "" : place + ": ") + "the key " + QuotedText(key) +
+                       " is given twice");
+    }
+    return true;
+  }
+  // The parse that follows reports the error in its own words.
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
   // One entry per open object or array: the keys seen, or the index of the next element.
   struct Open {
     bool array = false;
@@ -234,52 +269,64 @@ json ParseJson(const std::string& text, const std::string& name) {
     std::string key;
     size_t index = 0;
   };
-  std::vector<Open> open;
-  const auto placeOf = [&]() {
+
+  // Where the outermost `levels` open levels lead; for a key, all but the object it is read in.
+  std::string Place(size_t levels) const {
     std::string place;
-    for (size_t i = 0; i + 1 < open.size(); ++i) {
-      if (open[i].array) {
+    for (size_t i = 0; i < levels; ++i) {
+      if (open_[i].array) {
         place += '[';
-        place += std::to_string(open[i].index);
+        place += std::to_string(open_[i].index);
         place += ']';
         continue;
       }
       if (!place.empty()) place += '.';
-      place += ShownText(open[i].key);
+      place += ShownText(open_[i].key);
     }
     return place;
-  };
-  const auto elementDone = [&]() {
-    if (!open.empty() && open.back().array) ++open.back().index;
-  };
-  const json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        open.push_back({event == json::parse_event_t::array_start, {}, {}, 0});
-        break;
-      case json::parse_event_t::key: {
-        Open& o = open.back();
-        o.key = parsed.get<std::string>();
-        if (!o.keys.insert(o.key).second) {
-          const std::string place = placeOf();
-          throw SceneError(name + ": " + (place.empty() ? "" : place + ": ") + "the key " + QuotedText(o.key) + " is given twice");
-        }
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        open.pop_back();
-        elementDone();
-        break;
-      case json::parse_event_t::value:
-        elementDone();
-        break;
-    }
+  }
+  [[noreturn]] void Refuse(const std::string& what) const {
+    const std::string place = ShownText(Place(open_.size()), 200);
+    throw SceneError(name_ + ": " + (place.empty() ? "" : place + ": ") + what);
+  }
+  // Every value costs a few dozen bytes once parsed, whatever the few bytes of its text.
+  void Count() {
+    if (++values_ > kMaxSceneValues)
+      Refuse("more than " + std::to_string(kMaxSceneValues) + " values; a scene holds a few thousand");
+  }
+  void ElementDone() {
+    if (!open_.empty() && open_.back().array) ++open_.back().index;
+  }
+  bool Value() {
+    Count();
+    ElementDone();
     return true;
-  };
+  }
+  bool Start(bool array) {
+    if (open_.size() == kMaxSceneNesting) Refuse("nested more than " + std::to_string(kMaxSceneNesting) + " levels deep");
+    Count();
+    open_.push_back({array, {}, {}, 0});
+    return true;
+  }
+  bool End() {
+    open_.pop_back();
+    ElementDone();
+    return true;
+  }
+
+  const std::string& name_;
+  std::vector<Open> open_;
+  size_t values_ = 0;
+};
+
+json ParseJson(const std::string& text, const std::string& name) {
+  // The parser takes a NUL byte for the end of the text and would pass over whatever follows it.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos)
+    throw SceneError(name + ": malformed JSON: a NUL byte at byte " + std::to_string(nul + 1));
   try {
-    return json::parse(text, check);
+    SceneTextCheck check(name);
+    json::sax_parse(text, &check);
+    return json::parse(text);
   } catch (const json::out_of_range& e) {  // a number past the double range, e.g. 1e400
     throw SceneError(name + ": " + ShownText(WithoutExceptionId(e.what()), 200));
   } catch (const json::exception& e) {
@@ -287,16 +334,17 @@ json ParseJson(const std::string& text, const std::string& name) {
   }
 }
 
-// The largest texture side the effect's GL takes, as its "Max Texture Size" control shows it; 0
-// where set-up found no GL.
-long MaxTextureSize(const EffectInstance& instance) {
-  for (const Control& c : Controls(instance))
-    if (c.path == "Max Texture Size" || c.path.ends_with("/Max Texture Size"))
-      return std::strtol(instance.streams[static_cast<size_t>(c.index)].itemsText.c_str(), nullptr, 10);
-  return 0;
+}  // namespace
+
+const Stream* FindControlStream(const EffectInstance& instance, const std::string& name) {
+  const std::vector<Control> found = MatchingControls(instance, name);
+  return found.size() == 1 ? &instance.streams[static_cast<size_t>(found[0].index)] : nullptr;
 }
 
-}  // namespace
+long MaxTextureSize(const EffectInstance& instance) {
+  const Stream* popup = FindControlStream(instance, "Max Texture Size");
+  return popup ? std::strtol(popup->itemsText.c_str(), nullptr, 10) : 0;
+}
 
 std::vector<std::string> ControlPaths(const EffectInstance& instance) {
   std::vector<std::string> out;
@@ -438,7 +486,10 @@ Scene BuildScene(Host& host, const SceneFile& file) {
     const std::string texture = root["texture"].get<std::string>();
     // The file system would end the path at the NUL and open another file.
     if (texture.find('\0') != std::string::npos) Fail(where, "the path holds a NUL character (\\u0000)");
-    const bool glyphs = static_cast<int>(stream(kModeParam).value.one()) == kModeGlyphs;
+    const Stream& mode = stream(FindControl(instance, "Mode", where, PF_Param_POPUP));
+    const std::vector<std::string> modes = PopupItems(mode);
+    const auto chosen = static_cast<size_t>(mode.value.one()) - 1;  // popups count from 1
+    const bool glyphs = chosen < modes.size() && modes[chosen] == "Glyphs";
     if (texture == "create") {
       // As the user would: select the effect in the open composition, click Create, and let the
       // host run the script once the command has returned.

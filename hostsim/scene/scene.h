@@ -45,6 +45,12 @@ struct SceneFile {
 // Scene files are text a person writes; anything near this size is a mistake (a log, an image).
 constexpr std::size_t kMaxSceneFileBytes = std::size_t{64} << 20;
 
+// A scene is a few levels deep and holds a few thousand values; a file nested deeper or holding
+// more than these is refused while it is parsed, so that reading any scene under the size cap
+// costs no more than a small multiple of the cap.
+constexpr std::size_t kMaxSceneNesting = 100;
+constexpr std::size_t kMaxSceneValues = 1000000;
+
 // Reads a scene file (a regular file of at most kMaxSceneFileBytes); throws SceneError.
 SceneFile ReadSceneFile(const std::string& path);
 SceneFile ParseSceneText(const std::string& text, const std::string& name, const std::string& folder);
@@ -54,6 +60,15 @@ SceneFile ParseSceneText(const std::string& text, const std::string& name, const
 Scene BuildScene(Host& host, const SceneFile& file);
 Scene LoadScene(Host& host, const std::string& path);
 Scene LoadSceneText(Host& host, const std::string& text, const std::string& name, const std::string& folder);
+
+// The stream of the control a scene would name so (any kind of control); none when no control or
+// more than one has the name.
+const Stream* FindControlStream(const EffectInstance& instance, const std::string& name);
+
+// The largest texture side, and so frame side, the effect's GL takes, as its "Max Texture Size"
+// control shows it; 0 where the effect found no GL at set-up. Everything outside the effect that
+// needs the limit reads it here.
+long MaxTextureSize(const EffectInstance& instance);
 
 // The control names a scene may use, with the group path, e.g. "Numbers/Separators/Width".
 std::vector<std::string> ControlPaths(const EffectInstance& instance);

@@ -1,7 +1,7 @@
 // "PF World Suite" 2: worlds of 8, 16 or 32 bits per channel with padded rows.
 #include "hostsim/suites/host_call.h"
-#include "hostsim/world.h"
 #include "hostsim/suites/register.h"
+#include "hostsim/world.h"
 #include "sdk/pf_suites.h"
 
 namespace hostsim {

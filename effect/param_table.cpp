@@ -1,4 +1,4 @@
-#include "host/param_table.h"
+#include "effect/param_table.h"
 
 namespace {
 constexpr unsigned T = PARAM_ROW_CANNOT_TIME_VARY;

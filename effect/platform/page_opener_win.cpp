@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "host/platform/page_opener.h"
+#include "effect/platform/page_opener.h"
 
 void OpenWebPage(const char* address) {
   ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);

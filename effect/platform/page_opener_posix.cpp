@@ -1,7 +1,7 @@
 #if !defined(_WIN32)
 #include <dlfcn.h>
 
-#include "host/platform/page_opener.h"
+#include "effect/platform/page_opener.h"
 
 // No shell is involved: the host process may offer a page opener, which gets the address as it
 // is; without one nothing happens.
