@@ -1,6 +1,8 @@
 #include "cli/gl_info.h"
 
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <iostream>
@@ -18,18 +20,26 @@ constexpr const char* kGLPopups[] = {"Vendor",         "Renderer",         "Open
 constexpr const char kUnderXvfb[] = "NUMBRELL_UNDER_XVFB";
 
 bool HasDisplay() {
+#if defined(_WIN32)
+  return true;  // the system's own
+#else
   const char* display = std::getenv("DISPLAY");
   return display && *display;
+#endif
 }
 
 // Replaces this process with the same command under a private X server; returns only on failure.
 void ExecUnderXvfb(char** argv) {
+#if !defined(_WIN32)
   setenv(kUnderXvfb, "1", 1);
   std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
                              const_cast<char*>("-screen 0 1920x1080x24 -noreset")};
   for (char** a = argv; *a; ++a) args.push_back(*a);
   args.push_back(nullptr);
   execvp("xvfb-run", args.data());
+#else
+  (void)argv;
+#endif
 }
 
 }  // namespace

@@ -66,9 +66,12 @@ int main(int argc, char** argv) {
   hostsim::SetUpProcessAllocator();
   // Past a file-size limit a write then fails with its reason, reported as for a full disk, instead
   // of the signal ending the process halfway through a file.
+#if defined(SIGXFSZ)
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   numbrell_cli::EndOnLostDisplay();
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
+  app.allow_windows_style_options(false);  // "/path" is a path, on Windows too
   app.require_subcommand(1);
   CLI::App* about = app.add_subcommand("about", "Print the effect's About text");
   CLI::App* controls = app.add_subcommand("controls", "Print the effect-controls panel for a scene");

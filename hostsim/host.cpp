@@ -1,7 +1,5 @@
 #include "hostsim/host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -12,6 +10,7 @@
 #include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
 #include "hostsim/message_format.h"
+#include "hostsim/platform/effect_library.h"
 #include "hostsim/render/pixel_ops.h"
 #include "hostsim/scripting/script_engine.h"
 #include "hostsim/suites/register.h"
@@ -108,7 +107,7 @@ Host::~Host() {
   if (globalSetupDone_) GlobalSetdown();
   project_.items.clear();
   scripting_.reset();
-  if (library_) dlclose(library_);
+  if (library_) UnloadEffectLibrary(library_);
   gCurrent = nullptr;
 }
 
@@ -186,7 +185,7 @@ void Host::Warn(const std::string& text) {
 
 void Host::Load() {
   std::string error;
-  std::vector<std::uint8_t> bytes = ReadElfSection(options_.effectPath, ".pipl", &error);
+  std::vector<std::uint8_t> bytes = ReadEffectPropertyList(options_.effectPath, &error);
   if (bytes.empty()) throw std::runtime_error("cannot read the effect's property list: " + error);
   std::optional<PiplInfo> info = ParsePipl(bytes, &error);
   if (!info) throw std::runtime_error(options_.effectPath + ": bad property list: " + error);
@@ -194,9 +193,9 @@ void Host::Load() {
   pipl_ = *info;
 
   KeepSystemGLLoaded();
-  library_ = dlopen(options_.effectPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library_) throw std::runtime_error(std::string("cannot load the effect: ") + dlerror());
-  main_ = reinterpret_cast<PF_EffectMainFunc>(dlsym(library_, pipl_.entryPoint.c_str()));
+  library_ = LoadEffectLibrary(options_.effectPath, &error);
+  if (!library_) throw std::runtime_error("cannot load the effect: " + error);
+  main_ = reinterpret_cast<PF_EffectMainFunc>(FindEffectFunction(library_, pipl_.entryPoint));
   if (!main_) throw std::runtime_error(options_.effectPath + ": no entry point " + pipl_.entryPoint);
 }
 

@@ -1,4 +1,5 @@
-// Reading an effect's property list: from the bytes, and from the ".pipl" section of a library file.
+// Reading an effect's property list: from the bytes, and from the ".pipl" section of a Linux library
+// file (hostsim/platform/elf_section_posix.cpp).
 #pragma once
 
 #include <cstdint>

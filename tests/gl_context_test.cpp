@@ -33,7 +33,7 @@ TEST(GLContext, CreatesACurrentCoreContextAndASecondBesideIt) {
   OwnedContext first(CreateGLContext(nullptr, nullptr));
   ASSERT_TRUE(IsGLContextValid(first.get()));
   EXPECT_EQ(CurrentContext(), first->glContext);
-  EXPECT_NE(first->window, 0u);
+  EXPECT_NE(first->window, NativeWindow{});
   const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   EXPECT_GE(version, "4.1") << version;
   GLint profile = 0;
@@ -58,7 +58,7 @@ TEST(GLContext, DestroyEmptiesTheRecordAndASecondDestroyDoesNothing) {
   GLContextRecord* record = CreateGLContext(nullptr, nullptr);
   ASSERT_NE(record, nullptr);
   DestroyGLContext(record);
-  EXPECT_EQ(record->window, 0u);
+  EXPECT_EQ(record->window, NativeWindow{});
   EXPECT_EQ(record->glContext, nullptr);
   EXPECT_FALSE(record->deviceContext);
   EXPECT_FALSE(IsGLContextValid(record));

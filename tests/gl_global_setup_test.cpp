@@ -125,9 +125,11 @@ TEST_F(GlobalSetup, WithoutADisplayTheEffectGoesOnWithoutGL) {
 TEST_F(GlobalSetup, ALongRendererTextIsCutTo99Characters) {
   // Mesa takes its configuration options from the environment when a display is opened.
   const std::string renderer(150, 'R');
-  setenv("force_gl_renderer", renderer.c_str(), 1);
-  const PF_Err err = host->GlobalSetup();
-  unsetenv("force_gl_renderer");
+  PF_Err err;
+  {
+    ScopedEnv longRenderer("force_gl_renderer", renderer.c_str());
+    err = host->GlobalSetup();
+  }
   ASSERT_EQ(err, PF_Err_NONE);
   const GlobalData* data = PeekGlobalData(host->globalData());
   ASSERT_NE(data->contextRecord, nullptr);

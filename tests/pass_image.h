@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -212,8 +213,8 @@ class PassScene : public ::testing::Test {
     }
     const std::string json = "{\"composition\": {\"width\": " + std::to_string(width) + ", \"height\": " +
                              std::to_string(height) + ", \"frameRate\": 30, \"duration\": 4, \"motionBlur\": " +
-                             (motionBlur ? "true" : "false") + "}, \"texture\": \"" + scenePng +
-                             "\", \"parameters\": {\"Mode\": \"" + mode + "\"}}";
+                             (motionBlur ? "true" : "false") + "}, \"texture\": " + nlohmann::json(scenePng).dump() +
+                             ", \"parameters\": {\"Mode\": \"" + mode + "\"}}";
     scene = hostsim::LoadSceneText(*host, json, "test scene", ".");
     if (pastLimit) {
       const int param = mode == "Glyphs" ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE;

@@ -7,6 +7,7 @@
 #include "effect/out_flags.h"
 #include "effect/property_list.h"
 #include "hostsim/pipl.h"
+#include "hostsim/platform/effect_library.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ TEST(PropertyList, Is290BytesAndReadsBack) {
   EXPECT_EQ(info->aeFlags, 0u);
 }
 
+// Where the host reads it: the ".pipl" section on Linux, the "PIPL" resource on Windows.
 TEST(PropertyList, LibrarySectionHoldsTheSameBytes) {
   std::string error;
-  auto section = hostsim::ReadElfSection(NUMBRELL_EFFECT_PATH, ".pipl", &error);
+  auto section = hostsim::ReadEffectPropertyList(NUMBRELL_EFFECT_PATH, &error);
   const PropertyList bytes = BuildPropertyList();
   EXPECT_EQ(section, std::vector<std::uint8_t>(bytes.begin(), bytes.end())) << error;
 }

@@ -2,7 +2,6 @@
 // programs and hidden window with it, the same threads render again after a reload, and thread
 // ends and unload meet in any order without a hang or a crash.
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,29 +19,15 @@
 #include "hostsim/host.h"
 #include "hostsim/render_threads.h"
 #include "numbrell_command.h"
+#include "platform_probe.h"
 #include "scoped_env.h"
 #include "x_windows.h"
-
-// From GLX, without the X headers' macros that clash with the test framework's names.
-struct __GLXcontextRec;
-extern "C" __GLXcontextRec* glXGetCurrentContext(void);
 
 namespace {
 
 constexpr char kHiddenWindow[] = "OpenGL-using FBOs in AE";
 
-// Whether the effect's library is in the process, asked without opening it (which would change
-// when it goes).
-bool EffectMapped() {
-  bool found = false;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name && std::strcmp(info->dlpi_name, NUMBRELL_EFFECT_PATH) == 0) *static_cast<bool*>(data) = true;
-        return 0;
-      },
-      &found);
-  return found;
-}
+bool EffectMapped() { return LibraryLoaded(NUMBRELL_EFFECT_PATH); }
 
 // A Numbers counter over an opaque background with the warnings silenced: a frame is drawn on
 // exactly when the pass ran.
@@ -98,8 +83,8 @@ TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
     EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a window outlived the unload";
     // A context still current on its thread would only be destroyed when released, its programs with it.
     for (int t = 0; t < kThreads; ++t) {
-      const __GLXcontextRec* current = nullptr;
-      threads.Run(t, [&] { current = glXGetCurrentContext(); });
+      const void* current = nullptr;
+      threads.Run(t, [&] { current = CurrentGLContext(); });
       EXPECT_EQ(current, nullptr) << "thread " << t << " still holds a context";
     }
   }

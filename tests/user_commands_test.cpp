@@ -13,6 +13,7 @@
 #include "effect/user_commands.h"
 #include "host_fixture.h"
 #include "hostsim/scripting/script_engine.h"
+#include "page_recorder.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ TEST_F(UserCommands, WebButtonsOpenTheirPages) {
   for (const Case c : {Case{PARAM_PRODUCT_PAGE, kProductPageAddress}, Case{PARAM_FREE_PLUGINS, kFreePluginsAddress},
                        Case{PARAM_GET_SUPPORT, kSupportPageAddress}}) {
     SetUp();
+    const PageRecorder pages;
     EXPECT_EQ(Click(c.button), PF_Err_NONE);
-    EXPECT_EQ(host->openedPages(), std::vector<std::string>{c.address});
+    EXPECT_EQ(pages.Opened(*host, 1), std::vector<std::string>{c.address});
     EXPECT_TRUE(host->undo().steps().empty());
     ExpectNoLeaks();
   }

@@ -164,8 +164,15 @@ GLContextRecord* CaptureCurrentGLContext() {
 bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
 
 bool MakeGLContextCurrent(const GLContextRecord* record) {
-  BOOL made = (record && record->glContext) ? wglMakeCurrent(record->deviceContext, record->glContext)
-                                            : wglMakeCurrent(nullptr, nullptr);
-  if (!made) std::printf("Cannot Set OpenGL Context\n");
-  return made != FALSE;
+  if (!record || !record->glContext) {
+    // Wine refuses to release when nothing is current (ERROR_INVALID_HANDLE), as restoring a host
+    // that had no context does; there is nothing to release then.
+    if (!wglGetCurrentContext()) return true;
+    if (wglMakeCurrent(nullptr, nullptr)) return true;
+    std::printf("Cannot Set OpenGL Context\n");
+    return false;
+  }
+  if (wglMakeCurrent(record->deviceContext, record->glContext)) return true;
+  std::printf("Cannot Set OpenGL Context\n");
+  return false;
 }

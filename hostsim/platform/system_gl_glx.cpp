@@ -1,3 +1,4 @@
+#if !defined(_WIN32)
 #include "hostsim/system_gl.h"
 
 #include <GL/glx.h>
@@ -51,3 +52,4 @@ void KeepSystemGLLoaded() {
 }
 
 }  // namespace hostsim
+#endif

@@ -1,0 +1,24 @@
+#if !defined(_WIN32)
+#include <dlfcn.h>
+
+#include "hostsim/pipl.h"
+#include "hostsim/platform/effect_library.h"
+
+namespace hostsim {
+
+std::vector<std::uint8_t> ReadEffectPropertyList(const std::string& path, std::string* error) {
+  return ReadElfSection(path, ".pipl", error);
+}
+
+void* LoadEffectLibrary(const std::string& path, std::string* error) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library && error) *error = dlerror();
+  return library;
+}
+
+void* FindEffectFunction(void* library, const std::string& name) { return dlsym(library, name.c_str()); }
+
+void UnloadEffectLibrary(void* library) { dlclose(library); }
+
+}  // namespace hostsim
+#endif

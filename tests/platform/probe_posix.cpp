@@ -1,0 +1,29 @@
+#if !defined(_WIN32)
+#include <link.h>
+
+#include <cstring>
+
+#include "tests/platform_probe.h"
+
+// From GLX, without the X headers' macros that clash with the test framework's names.
+struct __GLXcontextRec;
+extern "C" __GLXcontextRec* glXGetCurrentContext(void);
+
+// Asked without opening the library, which would change when it goes.
+bool LibraryLoaded(const char* path) {
+  struct Search {
+    const char* path;
+    bool found;
+  } search{path, false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_name && std::strcmp(info->dlpi_name, s->path) == 0) s->found = true;
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+const void* CurrentGLContext() { return glXGetCurrentContext(); }
+#endif
