@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
+#include "render/platform/thread_key.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ void DestroyGL(HeldGL& held) {
   held.record = nullptr;
 }
 
-bool Usable(const ThreadGLState& state) {
+bool ReadyToDraw(const ThreadGLState& state) {
   return state.contextRecord &&
          std::none_of(state.programs.names.begin(), state.programs.names.end(), [](auto n) { return n == 0; });
 }
@@ -88,6 +90,8 @@ class Registry {
     return state.release();
   }
 
+  // A state whose window only its own thread may destroy (Windows) is left whole to that thread:
+  // its next render or its end destroys it.
   void RetireAll() {
     std::vector<HeldGL> held;
     {
@@ -95,7 +99,7 @@ class Registry {
       held.reserve(states_.size());
       for (ThreadGLState* state : states_) {
         if (state->retired) continue;
-        held.push_back(TakeGL(*state));
+        if (GLContextDestroyableHere(state->contextRecord)) held.push_back(TakeGL(*state));
         state->retired = true;
       }
     }
@@ -134,11 +138,19 @@ std::mutex& ThreadGLStateMutex() { return Registry::Get().mutex(); }
 
 PF_Err EnsureThreadGLState(PF_InData* in_data) {
   Registry& registry = Registry::Get();
+  HeldGL leftBySetdown;
+  {
+    std::lock_guard<std::mutex> lock(registry.mutex());
+    ThreadGLState* state = registry.Current();
+    if (state && !state->retired)
+      return ReadyToDraw(*state) && MakeGLContextCurrent(state->contextRecord) ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
+    if (state) leftBySetdown = TakeGL(*state);
+  }
+  // Nothing else touches this thread's state meanwhile: set-down and unload wait for renders.
+  DestroyGL(leftBySetdown);
+
   std::lock_guard<std::mutex> lock(registry.mutex());
   ThreadGLState* state = registry.Current();
-  if (state && !state->retired)
-    return Usable(*state) && MakeGLContextCurrent(state->contextRecord) ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
-
   const GlobalData* global = in_data ? PeekGlobalData(in_data->global_data) : nullptr;
   if (!global || !global->contextRecord) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   // Out of memory, or where the thread's end cannot be arranged, the thread stays without a
@@ -148,7 +160,7 @@ PF_Err EnsureThreadGLState(PF_InData* in_data) {
   state->retired = false;
   state->contextRecord = CreateGLContext(nullptr, nullptr);
   if (state->contextRecord) BuildProgramSet(&state->programs);  // the new context is current
-  return Usable(*state) ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
+  return ReadyToDraw(*state) ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
 }
 
 ThreadGLState* UsableThreadGLState() {

@@ -1,12 +1,11 @@
 // Each host render thread renders in a GL context of its own, made with its ten programs on the
 // thread's first render (only while the global context exists) and destroyed at the thread's end,
-// or earlier by global set-down, which takes every thread's context with it.
+// or earlier by global set-down, which takes every thread's context with it where the platform
+// lets one thread destroy another's window.
 #pragma once
 
 #include <mutex>
-#include <vector>
 
-#include "render/platform/thread_key.h"
 #include "render/program_set.h"
 #include "sdk/pf_effect.h"
 
@@ -15,7 +14,8 @@ struct GLContextRecord;
 struct ThreadGLState {
   GLContextRecord* contextRecord = nullptr;  // null when the creation failed; never tried again
   ProgramSet programs;                       // all 0 without a context
-  // Set-down destroyed the context; the thread's next render makes a new one, as on a first render.
+  // Set-down retired the state; the thread's next render destroys what is left of it and makes a
+  // new context, as on a first render.
   bool retired = false;
 };
 
@@ -43,8 +43,9 @@ ThreadGLState* UsableThreadGLState();
 // thread's context current on its own thread to delete its programs.
 void ReleaseThreadGLContext();
 
-// Destroys every thread's context and programs, whatever thread it belongs to: each thread's next
-// render starts afresh. Called by global set-down, when no render runs.
+// Retires every thread's state: each thread's next render starts afresh. Its context, programs and
+// window are destroyed here, or, where only their own thread may destroy them (Windows), by that
+// thread on its next render or at its end. Called by global set-down, when no render runs.
 void RetireEveryThreadGLState();
 
 // Lends the calling thread `state` as its own without registering it (tests that hand a pass a

@@ -61,12 +61,15 @@ struct Scene {
 };
 
 // A host keeps its render threads across unload and reload, as every real host does: each unload
-// must take every thread's context, programs and hidden window with it, the unloading thread's
-// own included, and the same threads render again after the reload.
+// takes every thread's context, programs and hidden window with it, the unloading thread's own
+// included, and the same threads render again after the reload. Where a window can only be
+// destroyed by the thread that made it (Windows), another thread's window and context go at its
+// next render or its end instead; they never pile up.
 TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
   const int before = CountWindowsNamed(kHiddenWindow);
   ASSERT_GE(before, 0) << "no display";
   constexpr int kThreads = 3;
+  const int leftToThreads = WindowsStayWithTheirThreads() ? kThreads : 0;
   hostsim::RenderThreads threads(kThreads);
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE("load " + std::to_string(cycle + 1));
@@ -80,7 +83,7 @@ TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
       }
       EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before + 2 + kThreads) << "the global context and one per thread";
     }
-    EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a window outlived the unload";
+    EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before + leftToThreads) << "a window outlived the unload";
     // A context still current on its thread would only be destroyed when released, its programs with it.
     for (int t = 0; t < kThreads; ++t) {
       const void* current = nullptr;
@@ -90,17 +93,21 @@ TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
   }
   for (int t = 0; t < kThreads; ++t) threads.End(t);
   EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before);
+}
 
-  // Loaded again where no context can be made, this thread must find no state of the old load.
+// Loaded again where no context can be made, a thread that rendered in the earlier load must find
+// no state of it.
+TEST(Unload, AReloadWhereNoContextCanBeMadeDrawsWithNothingOfTheEarlierLoad) {
   {
-    ScopedEnv noDisplay("DISPLAY", nullptr);
-    testing::internal::CaptureStdout();
     Scene scene;
-    const bool drawn = scene.FrameDrawn();
-    testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(drawn) << "the reloaded effect drew with a context of the earlier load";
+    ASSERT_TRUE(scene.FrameDrawn());
   }
-  EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before);
+  ScopedEnv noDisplay("DISPLAY", nullptr);
+  testing::internal::CaptureStdout();
+  Scene scene;
+  const bool drawn = scene.FrameDrawn();
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(drawn) << "the reloaded effect drew with a context of the earlier load";
 }
 
 // Ends `count` render threads on threads of their own at the moment the host unloads the effect,

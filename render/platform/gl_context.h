@@ -44,6 +44,10 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
 // Releases the context, device context and window; the record stays allocated, emptied.
 void DestroyGLContext(GLContextRecord* record);
 
+// Whether the calling thread may destroy the record: any thread on X; on Windows only the thread
+// that made its window, as the system refuses to destroy another thread's window.
+bool GLContextDestroyableHere(const GLContextRecord* record);
+
 // A new record holding whatever context is current on the calling thread (possibly none).
 GLContextRecord* CaptureCurrentGLContext();
 

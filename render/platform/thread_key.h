@@ -17,8 +17,8 @@ void* ThreadKeyValue(const ThreadKey& key);
 bool SetThreadKeyValue(const ThreadKey& key, void* value);
 
 // Has ThreadGLStateEnded(value) called at the calling thread's end; false when that cannot be
-// arranged. On Linux the runtime keeps the library mapped until every such call has returned,
-// so a thread that ends while the host unloads the library never runs code that is gone.
+// arranged. The library stays loaded until every such call has returned, so a thread that ends
+// while the host unloads the library never runs code that is gone.
 bool CallAtThreadEnd(const ThreadKey& key, void* value);
 
 // Called at the end of a thread that asked for it, with the value it gave.

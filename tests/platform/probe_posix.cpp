@@ -25,5 +25,7 @@ bool LibraryLoaded(const char* path) {
   return search.found;
 }
 
+bool WindowsStayWithTheirThreads() { return false; }
+
 const void* CurrentGLContext() { return glXGetCurrentContext(); }
 #endif

@@ -13,6 +13,8 @@ bool LibraryLoaded(const char* path) {
   return GetModuleHandleA(name.c_str()) != nullptr;
 }
 
+bool WindowsStayWithTheirThreads() { return true; }
+
 const void* CurrentGLContext() { return wglGetCurrentContext(); }
 
 // Windows has no X display; the count is of this process's top-level windows, hidden ones too.

@@ -207,6 +207,9 @@ GLContextRecord* CaptureCurrentGLContext() {
 
 bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
 
+// X windows and contexts belong to no thread.
+bool GLContextDestroyableHere(const GLContextRecord*) { return true; }
+
 bool MakeGLContextCurrent(const GLContextRecord* record) {
   bool made = true;
   if (record && record->glContext) {

@@ -163,6 +163,10 @@ GLContextRecord* CaptureCurrentGLContext() {
 
 bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
 
+bool GLContextDestroyableHere(const GLContextRecord* record) {
+  return !record || !record->window || GetWindowThreadProcessId(record->window, nullptr) == GetCurrentThreadId();
+}
+
 bool MakeGLContextCurrent(const GLContextRecord* record) {
   if (!record || !record->glContext) {
     // Wine refuses to release when nothing is current (ERROR_INVALID_HANDLE), as restoring a host

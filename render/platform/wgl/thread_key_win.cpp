@@ -1,10 +1,35 @@
 #include <windows.h>
 
+#include <atomic>
+
 #include "render/platform/thread_key.h"
 
 namespace {
 
-VOID WINAPI AtFiberEnd(PVOID value) { ThreadGLStateEnded(value); }
+// Set while the slot is being freed at unload: the values it hands over then are not thread ends,
+// and hold no reference to give back.
+std::atomic<bool> gFreeingSlot{false};
+
+HMODULE ThisLibrary() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ThisLibrary), &module);
+  return module;
+}
+
+// Runs on a pool thread; the pool drops the reference once this has returned, so the library may
+// go then without code of its own still running.
+VOID CALLBACK GiveBackReference(PTP_CALLBACK_INSTANCE instance, PVOID) {
+  FreeLibraryWhenCallbackReturns(instance, ThisLibrary());
+}
+
+VOID WINAPI AtFiberEnd(PVOID value) {
+  ThreadGLStateEnded(value);
+  if (gFreeingSlot) return;
+  // Without a pool thread the reference stays and the library with it: better than running code
+  // that is gone.
+  TrySubmitThreadpoolCallback(&GiveBackReference, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -15,7 +40,11 @@ ThreadKey CreateThreadKey() {
 }
 
 void DeleteThreadKey(ThreadKey& key) {
-  if (key.made) FlsFree(static_cast<DWORD>(key.id));
+  if (key.made) {
+    gFreeingSlot = true;
+    FlsFree(static_cast<DWORD>(key.id));
+    gFreeingSlot = false;
+  }
   key = {};
 }
 
@@ -25,5 +54,12 @@ bool SetThreadKeyValue(const ThreadKey& key, void* value) {
   return key.made && FlsSetValue(static_cast<DWORD>(key.id), value) != FALSE;
 }
 
-// The slot's own callback already runs at the thread's end.
-bool CallAtThreadEnd(const ThreadKey& key, void*) { return key.made; }
+// The slot's own callback runs at the thread's end. A reference to the library, taken here and
+// given back after that callback, keeps the library loaded until then, as the C runtime's
+// thread-exit calls do on Linux: a host that unloads while render threads live has the library
+// go with the last of them.
+bool CallAtThreadEnd(const ThreadKey& key, void*) {
+  HMODULE held = nullptr;
+  return key.made && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                        reinterpret_cast<LPCWSTR>(&AtFiberEnd), &held);
+}
