@@ -12,3 +12,13 @@ const void* CurrentGLContext();
 // True where only the thread that made a window may destroy it (Windows): the effect's set-down
 // then leaves another thread's hidden window and context to that thread's next render or its end.
 bool WindowsStayWithTheirThreads();
+
+// What the effect's library has got from the system and given back since counting began.
+struct SystemObjectCounts {
+  long deviceContextsGot = 0, deviceContextsReleased = 0;
+  long glContextsMade = 0, glContextsDeleted = 0;
+};
+
+// Starts counting on the first call (Windows, at the library's imports) and gives the counts so
+// far; false where nothing is counted (Linux, where the windows' count tells).
+bool CountEffectSystemObjects(SystemObjectCounts* counts);

@@ -1,6 +1,6 @@
-// Unloading the effect while host render threads live: set-down takes every thread's context,
-// programs and hidden window with it, the same threads render again after a reload, and thread
-// ends and unload meet in any order without a hang or a crash.
+// Unloading the effect while host render threads live: no thread's context, programs, hidden
+// window or device context outlives both the unload and its thread, the same threads render again
+// after a reload, and thread ends and unload meet in any order without a hang or a crash.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -60,6 +60,27 @@ struct Scene {
   }
 };
 
+// Checks that every device context and GL context the effect got from the system during a test
+// was given back by its end (where the platform counts them: Windows).
+class NothingKeptOfTheSystem {
+ public:
+  NothingKeptOfTheSystem() { counted_ = CountEffectSystemObjects(&start_); }
+  ~NothingKeptOfTheSystem() {
+    SystemObjectCounts end;
+    if (!counted_ || !CountEffectSystemObjects(&end)) return;
+    EXPECT_GT(end.glContextsMade, start_.glContextsMade) << "nothing was counted";
+    EXPECT_EQ(end.deviceContextsGot - start_.deviceContextsGot,
+              end.deviceContextsReleased - start_.deviceContextsReleased)
+        << "a device context outlived its thread and the unload";
+    EXPECT_EQ(end.glContextsMade - start_.glContextsMade, end.glContextsDeleted - start_.glContextsDeleted)
+        << "a GL context outlived its thread and the unload";
+  }
+
+ private:
+  bool counted_ = false;
+  SystemObjectCounts start_;
+};
+
 // A host keeps its render threads across unload and reload, as every real host does: each unload
 // takes every thread's context, programs and hidden window with it, the unloading thread's own
 // included, and the same threads render again after the reload. Where a window can only be
@@ -70,6 +91,7 @@ TEST(Unload, RenderThreadsAliveAtUnloadLoseTheirContextsAndRenderAfterAReload) {
   ASSERT_GE(before, 0) << "no display";
   constexpr int kThreads = 3;
   const int leftToThreads = WindowsStayWithTheirThreads() ? kThreads : 0;
+  NothingKeptOfTheSystem nothingKept;
   hostsim::RenderThreads threads(kThreads);
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE("load " + std::to_string(cycle + 1));
@@ -137,6 +159,7 @@ void EndRenderThreadsWhileUnloading(int count, int cycle) {
 TEST(Unload, ThreadEndsAndUnloadMeetInAnyOrderWithoutAHang) {
   const int before = CountWindowsNamed(kHiddenWindow);
   ASSERT_GE(before, 0) << "no display";
+  NothingKeptOfTheSystem nothingKept;
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false;

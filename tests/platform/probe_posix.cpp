@@ -27,5 +27,7 @@ bool LibraryLoaded(const char* path) {
 
 bool WindowsStayWithTheirThreads() { return false; }
 
+bool CountEffectSystemObjects(SystemObjectCounts*) { return false; }
+
 const void* CurrentGLContext() { return glXGetCurrentContext(); }
 #endif
