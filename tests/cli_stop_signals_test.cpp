@@ -26,6 +26,8 @@ TEST(StopSignalsChild, RaisesTwoStopSignals) {
   if (!plan) GTEST_SKIP() << "runs as the child of StopSignals";
   char ignored[8] = {}, first[8] = {}, second[8] = {};
   ASSERT_EQ(std::sscanf(plan, "%7s %7s %7s", ignored, first, second), 3);
+  // The plan alone says what is ignored at start, not whatever ran the tests (nohup, a background job).
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   if (SignalNumber(ignored)) std::signal(SignalNumber(ignored), SIG_IGN);
   {
     const StopSignals stopSignals;
