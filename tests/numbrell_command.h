@@ -30,7 +30,12 @@ inline CommandResult RunNumbrell(const std::string& args, const std::string& red
   return RunCommandLine(std::string(NUMBRELL_CLI_PATH) + " " + args + " " + redirect);
 }
 
-// Runs one test of this binary in a child process, with ENV (assignments for the shell) set.
+// Runs one test of this binary in a child process, with ENV (NAME=VALUE assignments, separated by
+// spaces) set; on Windows in tests/platform/child_test_win.cpp.
+#if defined(_WIN32)
+CommandResult RunTestInChild(const std::string& env, const std::string& test);
+#else
 inline CommandResult RunTestInChild(const std::string& env, const std::string& test) {
   return RunCommandLine(env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>&1");
 }
+#endif

@@ -205,8 +205,10 @@ TEST(UnloadChild, ThreadsThatOutliveTheUnload) {
     // code to run; the threads end here.
     EXPECT_TRUE(EffectMapped());
   }
-  // Once they have gone, a load and unload in which no thread renders leaves nothing mapped.
+  // Once they have gone, a load and unload in which no thread renders leaves nothing mapped. On
+  // Windows the last thread's hold goes on a pool thread just after its end: a moment to let it.
   { Scene scene; }
+  for (int wait = 0; wait < 100 && EffectMapped(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(EffectMapped()) << "something keeps the effect loaded after its threads and host let it go";
 }
 
