@@ -1,12 +1,19 @@
 // SIGINT, SIGTERM and SIGHUP ask a run to stop at its next safe point, instead of ending the
-// process in the middle of writing a file.
+// process in the middle of writing a file. On Windows the console's control events stand for them
+// (cli/platform/stop_signals_win.cpp): Ctrl-C for SIGINT, Ctrl-Break and a shutdown for SIGTERM,
+// the console window closing or the user logging off for SIGHUP.
 #pragma once
 
 namespace numbrell_cli {
 
+// The hang-up's number as POSIX has it; Windows' C runtime names no such signal, and the command
+// reports the console closing by it.
+inline constexpr int kHangUpSignal = 1;
+
 // While one exists, the first SIGINT, SIGTERM or SIGHUP is recorded rather than ending the process;
 // a second one of any of them ends it at once (the signal's own action). A signal ignored when the
-// command started (a background job of a shell, or nohup) stays ignored.
+// command started (a background job of a shell, or nohup; on Windows, Ctrl-C ignored by the
+// process that started it) stays ignored.
 class StopSignals {
  public:
   StopSignals();

@@ -69,15 +69,15 @@ target_compile_definitions(hostsim PUBLIC NUMBRELL_EFFECT_PATH="$<TARGET_FILE:Nu
 add_dependencies(hostsim Numbrell)
 
 # The command: numbrell.exe.
-file(GLOB CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
-list(REMOVE_ITEM CLI_SOURCES ${CMAKE_SOURCE_DIR}/cli/stop_signals.cpp ${CMAKE_SOURCE_DIR}/cli/display_loss.cpp)
-add_executable(numbrell ${CLI_SOURCES} cli/platform/stop_signals_win.cpp cli/platform/display_loss_win.cpp)
+file(GLOB CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp cli/platform/*.cpp)
+add_executable(numbrell ${CLI_SOURCES})
 target_link_libraries(numbrell PRIVATE hostsim)
 target_compile_definitions(numbrell PRIVATE NUMBRELL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 
 # The portable part of the test suite, run under Wine. Left out: what looks at ELF files, interposes
-# operator new, file or GLX calls, maps memory or makes FIFOs the Linux way, and the tests that run the command
-# through a POSIX shell (numbrell.exe's frames are compared with the Linux build's instead).
+# operator new, file or GLX calls, maps memory or makes FIFOs the Linux way, and the tests that run the
+# command through a POSIX shell or send it POSIX signals (numbrell.exe's frames are compared with the
+# Linux build's instead).
 enable_testing()
 add_library(NumbrellWholeTargets SHARED effect/effect_main.cpp effect/Numbrell.rc effect/Numbrell.def
   tests/whole_target_effect/whole_target_drawing.cpp)
@@ -92,7 +92,8 @@ foreach(linux_only entry_point_test failing_allocations failing_file_calls faili
 endforeach()
 numbrell_windows_library(win::gtest libgtest.a)
 numbrell_windows_library(win::gtest_main libgtest_main.a win::gtest)
-add_executable(numbrell_tests ${TEST_SOURCES} cli/contact_sheet.cpp)
+# The contact sheet and the stop requests are tested directly, as on Linux.
+add_executable(numbrell_tests ${TEST_SOURCES} cli/contact_sheet.cpp cli/stop_signals.cpp cli/platform/stop_signals_win.cpp)
 target_link_libraries(numbrell_tests PRIVATE numbrell_effect hostsim win::gtest_main)
 target_compile_definitions(numbrell_tests PRIVATE NUMBRELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   NUMBRELL_CLI_PATH="$<TARGET_FILE:numbrell>"

@@ -1,5 +1,6 @@
 // Windows' display does not go away under a running program as an X server can: nothing to
 // watch (the same header as on Linux, cli/display_loss.h).
+#if defined(_WIN32)
 #include "cli/display_loss.h"
 
 namespace numbrell_cli {
@@ -9,3 +10,4 @@ void EndOnLostDisplay() {}
 void WatchDisplay() {}
 
 }  // namespace numbrell_cli
+#endif

@@ -1,3 +1,4 @@
+#if !defined(_WIN32)
 #include "cli/display_loss.h"
 
 #include <X11/Xlib.h>
@@ -40,3 +41,4 @@ void WatchDisplay() {
 }
 
 }  // namespace numbrell_cli
+#endif
