@@ -51,11 +51,10 @@ set_target_properties(Numbrell PROPERTIES PREFIX "" SUFFIX ".aex" OUTPUT_NAME Nu
 target_link_libraries(Numbrell PRIVATE numbrell_effect)
 target_link_options(Numbrell PRIVATE -Wl,--no-undefined)
 
-# The stand-in host. Files that are Linux's alone have Windows counterparts in hostsim/platform/
-# (the others there build on both, each for its own system).
+# The stand-in host. Each system's calls sit side by side in hostsim/platform/, each file built for
+# its own system only.
 numbrell_windows_library(win::duktape libduktape.a)
 file(GLOB HOSTSIM_SOURCES CONFIGURE_DEPENDS hostsim/*.cpp hostsim/*/*.cpp)
-list(REMOVE_ITEM HOSTSIM_SOURCES ${CMAKE_SOURCE_DIR}/hostsim/file_io.cpp)
 add_library(hostsim STATIC ${HOSTSIM_SOURCES})
 target_include_directories(hostsim PUBLIC ${CMAKE_SOURCE_DIR})
 # nlohmann-json and CLI11 are headers only: Debian's serve every compiler.
@@ -75,7 +74,7 @@ target_link_libraries(numbrell PRIVATE hostsim)
 target_compile_definitions(numbrell PRIVATE NUMBRELL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 
 # The portable part of the test suite, run under Wine. Left out: what looks at ELF files, interposes
-# operator new, file or GLX calls, maps memory or makes FIFOs the Linux way, and the tests that run the
+# operator new or GLX calls, maps memory or makes FIFOs the Linux way, and the tests that run the
 # command through a POSIX shell or send it POSIX signals (numbrell.exe's frames are compared with the
 # Linux build's instead).
 enable_testing()
@@ -84,8 +83,8 @@ add_library(NumbrellWholeTargets SHARED effect/effect_main.cpp effect/Numbrell.r
 set_target_properties(NumbrellWholeTargets PROPERTIES PREFIX "" SUFFIX ".aex")
 target_link_libraries(NumbrellWholeTargets PRIVATE numbrell_effect)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp tests/platform/*.cpp)
-foreach(linux_only entry_point_test failing_allocations failing_file_calls failing_frame_buffers file_writer_test
-    frame_targets_test host_render_test scene_hostile_input_test x_windows
+foreach(linux_only entry_point_test failing_allocations failing_frame_buffers frame_targets_test host_render_test
+    scene_hostile_input_test x_windows
     cli_gl_info_test cli_interruption_test cli_render_test cli_usage_test controls_command_test
     cli_display_loss_test cli_stop_signals_test)
   list(REMOVE_ITEM TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${linux_only}.cpp)

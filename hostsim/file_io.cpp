@@ -1,19 +1,38 @@
+// Reading and writing whole files, the same on every system; the calls that differ are in
+// hostsim/platform/file_calls.h.
 #include "hostsim/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include "hostsim/platform/file_calls.h"
 
 namespace hostsim {
 namespace {
 
+namespace calls = file_calls;
+
+// The C runtime's words wherever the error has an errno counterpart, so that a failure reads the
+// same on every system; the system's own words otherwise.
+std::string Reason(const std::error_code& error) {
+  const std::error_condition common = error.default_error_condition();
+  return common.category() == std::generic_category() ? std::strerror(common.value()) : error.message();
+}
+
 std::string Reason(int error) { return std::strerror(error); }
+
+FileError CannotRead(const std::string& path, const std::error_code& error) {
+  return FileError(path + ": cannot read: " + Reason(error));
+}
+
+FileError CannotWrite(const std::string& path, const std::string& why) { return FileError(path + ": cannot write: " + why); }
+
+FileError NotRegular(const std::string& path, const calls::FileKind& kind) {
+  return FileError(path + ": not a regular file but " + kind.words);
+}
 
 std::string MiB(double bytes) {
   char text[32];
@@ -21,22 +40,12 @@ std::string MiB(double bytes) {
   return text;
 }
 
-// Writes go through here so that a stop signal arriving mid-call does not read as a failure.
-ssize_t WriteSome(int fd, const void* data, std::size_t size) {
-  ssize_t n;
-  do n = ::write(fd, data, size);
-  while (n < 0 && errno == EINTR);
-  return n;
-}
-
-// What a path names, in words, for a path that is not a regular file.
-std::string FileKind(unsigned mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+// Paths are UTF-8 on every system; the standard library reads a narrow path in the system's code
+// page on Windows.
+std::filesystem::path PathOf(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+std::string TextOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
 }
 
 // The final name cut to at most `room` bytes, never inside a UTF-8 character: the temporary name
@@ -51,105 +60,102 @@ std::string TemporaryStem(const std::string& name, std::size_t room) {
 }  // namespace
 
 int OpenRegularFile(const std::string& path) {
-  // stat first, so that nothing but a regular file is ever opened; O_NONBLOCK besides, so that a
-  // FIFO swapped in between cannot make open wait for a writer.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw FileError(path + ": cannot read: " + Reason(errno));
-  if (!S_ISREG(st.st_mode)) throw FileError(path + ": not a regular file but " + FileKind(st.st_mode));
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw FileError(path + ": cannot read: " + Reason(errno));
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw FileError(path + ": not a regular file but " + FileKind(st.st_mode));
+  // The kind first, so that nothing but a regular file is ever opened; and once open, the kind of
+  // what was opened, in case something else took its place between.
+  calls::FileKind kind;
+  std::error_code error = calls::KindOf(path, &kind);
+  if (error) throw CannotRead(path, error);
+  if (!kind.regular) throw NotRegular(path, kind);
+  const int fd = calls::OpenToRead(path, &kind, &error);
+  if (fd < 0) throw CannotRead(path, error);
+  if (!kind.regular) {
+    calls::Close(fd);
+    throw NotRegular(path, kind);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   const int fd = OpenRegularFile(path);
-  struct stat st {};
   std::string text;
-  const auto tooLarge = [&](std::size_t size) {
-    ::close(fd);
-    throw FileError(path + ": " + std::to_string(size) + " bytes is more than the " +
-                    MiB(static_cast<double>(maxBytes)) + " a file of this kind may hold");
+  const auto fail = [&](const FileError& error) {
+    calls::Close(fd);
+    throw error;
   };
-  if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) > maxBytes) tooLarge(static_cast<std::size_t>(st.st_size));
+  const auto tooLarge = [&](std::size_t size) {
+    fail(FileError(path + ": " + std::to_string(size) + " bytes is more than the " + MiB(static_cast<double>(maxBytes)) +
+                   " a file of this kind may hold"));
+  };
+  if (const long long size = calls::SizeOf(fd); size > 0 && static_cast<unsigned long long>(size) > maxBytes)
+    tooLarge(static_cast<std::size_t>(size));
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw FileError(path + ": cannot read: " + Reason(error));
-    }
+    std::error_code error;
+    const long long n = calls::ReadSome(fd, buffer, sizeof buffer, &error);
+    if (n < 0) fail(CannotRead(path, error));
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > maxBytes) tooLarge(text.size());  // it grew while read
   }
-  ::close(fd);
+  calls::Close(fd);
   return text;
 }
 
 FileWriter::FileWriter(const std::string& path) : path_(path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    throw FileError(path + ": cannot write: " + (S_ISDIR(st.st_mode) ? Reason(EISDIR) : "it is " + FileKind(st.st_mode)));
-  const std::filesystem::path final(path);
-  if (!final.has_filename()) throw FileError(path + ": cannot write: " + Reason(EISDIR));
-  // Hidden and unique to this process and write; a run ended by SIGKILL may leave one behind, never
-  // a broken file under the final name.
-  static std::atomic<unsigned> serial{0};
+  calls::FileKind kind;
+  if (!calls::KindOf(path, &kind) && !kind.regular)
+    throw CannotWrite(path, kind.directory ? Reason(EISDIR) : "it is " + kind.words);
+  const std::filesystem::path final = PathOf(path);
+  if (!final.has_filename()) throw CannotWrite(path, Reason(EISDIR));
   const std::filesystem::path folder = final.parent_path();
-  const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  const std::string finalName = TextOf(final.filename());
+  // Said here in the same words on every system: Windows' own for it vary, and some mislead.
+  const std::size_t longest = calls::LongestName(folder.empty() ? "." : TextOf(folder));
+  if (calls::NameLength(finalName) > longest) throw CannotWrite(path, Reason(ENAMETOOLONG));
+  // Hidden and unique to this process and write; a run ended by a kill that cannot be caught may
+  // leave one behind, never a broken file under the final name.
+  static std::atomic<unsigned> serial{0};
   for (int attempt = 0; fd_ < 0; ++attempt) {
-    const std::string tail = '.' + std::to_string(::getpid()) + '.' + std::to_string(serial++) + ".tmp";
+    const std::string tail = '.' + std::to_string(calls::ProcessId()) + '.' + std::to_string(serial++) + ".tmp";
     std::string name = ".";  // appended, not "." + ...: GCC 12 takes that for an overlapping copy
-    const long room = (longest > 0 ? longest : 255) - 1 - static_cast<long>(tail.size());
-    name += TemporaryStem(final.filename().string(), static_cast<std::size_t>(std::max(room, 1L)));
+    const std::size_t taken = 1 + tail.size();
+    name += TemporaryStem(finalName, longest > taken ? longest - taken : 1);
     name += tail;
-    temp_ = (folder / name).string();
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
-      const int error = errno;
+    temp_ = TextOf(folder / PathOf(name));
+    std::error_code error;
+    fd_ = calls::CreateNew(temp_, &error);
+    if (fd_ < 0 && (error != std::errc::file_exists || attempt > 100)) {
       temp_.clear();
-      throw FileError(path + ": cannot write: " + Reason(error));
+      throw CannotWrite(path, Reason(error));
     }
   }
 }
 
 FileWriter::~FileWriter() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (fd_ >= 0) calls::Close(fd_);
+  if (!temp_.empty()) calls::Remove(temp_);
 }
 
 bool FileWriter::Write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const char*>(data);
-  while (size > 0 && error_ == 0) {
-    const ssize_t n = WriteSome(fd_, bytes, size);
-    if (n < 0) {
-      error_ = errno;
-      break;
-    }
+  while (size > 0 && !error_) {
+    const long long n = calls::WriteSome(fd_, bytes, size, &error_);
+    if (n < 0) break;
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
-  return error_ == 0;
+  return !error_;
 }
 
 void FileWriter::Commit() {
-  const auto fail = [&](int error) { throw FileError(path_ + ": cannot write: " + Reason(error)); };
+  const auto fail = [&](const std::error_code& error) { throw CannotWrite(path_, Reason(error)); };
   if (error_) fail(error_);
   // On the disk before it has its name: after a crash the name holds the whole file or nothing.
-  if (::fsync(fd_) != 0) fail(errno);
-  const int closed = ::close(fd_);
+  if (const std::error_code error = calls::Flush(fd_)) fail(error);
+  const std::error_code closed = calls::Close(fd_);
   fd_ = -1;
-  if (closed != 0 && errno != EINTR) fail(errno);
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) fail(errno);
+  if (closed) fail(closed);
+  if (const std::error_code error = calls::Replace(temp_, path_)) fail(error);
   temp_.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace hostsim {
 
@@ -40,7 +41,7 @@ class FileWriter {
  private:
   std::string path_, temp_;
   int fd_ = -1;
-  int error_ = 0;  // errno of the first failed write
+  std::error_code error_;  // of the first failed write
 };
 
 }  // namespace hostsim

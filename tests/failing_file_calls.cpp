@@ -1,14 +1,7 @@
-// The test binary's fsync, close and rename, which the stand-in host linked into it binds to: a
-// pass-through to the C library's until a ScopedFailingFileCall on the same thread asks for a
-// failure.
+// Which call fails, for whom and how, shared by each system's stand-ins for its calls.
 #include "failing_file_calls.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
 
 namespace {
 
@@ -17,22 +10,8 @@ namespace {
 std::atomic<int> gScopes{0};
 thread_local bool tArmed = false;
 thread_local bool tFailed = false;
-thread_local FileCall tCall = FileCall::FSYNC;
+thread_local FileCall tCall = FileCall::FLUSH;
 thread_local int tError = 0;
-
-template <class Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-// True once, for the armed call on this thread, with errno set.
-bool FailsNow(FileCall call) {
-  if (gScopes.load() == 0 || !tArmed || tCall != call) return false;
-  tArmed = false;
-  tFailed = true;
-  errno = tError;
-  return true;
-}
 
 }  // namespace
 
@@ -51,24 +30,9 @@ ScopedFailingFileCall::~ScopedFailingFileCall() {
 
 bool ScopedFailingFileCall::failed() const { return tFailed; }
 
-extern "C" int fsync(int fd) {
-  static const auto next = Next<int (*)(int)>("fsync");
-  if (FailsNow(FileCall::FSYNC)) return -1;
-  return next(fd);
-}
-
-extern "C" int close(int fd) {
-  static const auto next = Next<int (*)(int)>("close");
-  if (gScopes.load() != 0 && tArmed && tCall == FileCall::CLOSE) {
-    next(fd);  // as the system does: the descriptor is gone whatever close reports
-    FailsNow(FileCall::CLOSE);
-    return -1;
-  }
-  return next(fd);
-}
-
-extern "C" int rename(const char* from, const char* to) noexcept {
-  static const auto next = Next<int (*)(const char*, const char*)>("rename");
-  if (FailsNow(FileCall::RENAME)) return -1;
-  return next(from, to);
+int FileCallFailure(FileCall call) {
+  if (gScopes.load() == 0 || !tArmed || tCall != call) return 0;
+  tArmed = false;
+  tFailed = true;
+  return tError;
 }

@@ -1,10 +1,13 @@
-// Makes the next fsync, close or rename of the calling thread fail, so tests reach what a write
-// does when the disk refuses its last steps (an I/O error, a full disk at close, a rename refused).
+// Makes the next flush to the disk, close or rename of the calling thread fail, so tests reach what
+// a write does when the disk refuses its last steps (an I/O error, a full disk at close, a rename
+// refused). The calls are the system's: fsync, close and rename on Linux, _commit, _close and
+// MoveFileExW on Windows (tests/platform/failing_file_calls_*.cpp).
 #pragma once
 
-enum class FileCall { FSYNC, CLOSE, RENAME };
+enum class FileCall { FLUSH, CLOSE, RENAME };
 
-// While alive, the next call of the kind on this thread fails with `error`; a close still closes.
+// While alive, the next call of the kind on this thread fails with `error` (an errno value); a
+// close still closes.
 class ScopedFailingFileCall {
  public:
   ScopedFailingFileCall(FileCall call, int error);
@@ -14,3 +17,7 @@ class ScopedFailingFileCall {
   // Whether the call was reached and failed.
   bool failed() const;
 };
+
+// For the system's calls in tests/platform/: the error the call is to fail with now, once (0 when it
+// is to run as usual).
+int FileCallFailure(FileCall call);

@@ -3,8 +3,6 @@
 // folder can be written, however little room it leaves for the temporary name.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,33 +12,37 @@
 #include "failing_file_calls.h"
 #include "hostsim/file_io.h"
 #include "hostsim/world.h"
+#include "platform_probe.h"
 #include "scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The host's paths are UTF-8, which Windows' narrow paths are not.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 class FileWriting : public ScratchFolderTest {
  protected:
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(Utf8(entry.path().filename()));
     return names;
   }
   // The longest file name the folder takes.
-  size_t LongestName() const {
-    const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-    return most > 0 ? static_cast<size_t>(most) : 255;
-  }
+  size_t LongestName() const { return LongestFileName(Utf8(dir)); }
 };
 
 TEST_F(FileWriting, AFlushCloseOrRenameThatFailsLeavesNoFileAndSaysWhy) {
   struct Case {
     FileCall call;
     int error;
-  } cases[] = {{FileCall::FSYNC, EIO}, {FileCall::CLOSE, ENOSPC}, {FileCall::RENAME, EACCES}};
+  } cases[] = {{FileCall::FLUSH, EIO}, {FileCall::CLOSE, ENOSPC}, {FileCall::RENAME, EACCES}};
   const hostsim::World image(8, 8, PF_PixelFormat_ARGB32);
-  const std::string path = (dir / "frame_0000.png").string();
+  const std::string path = Utf8(dir / "frame_0000.png");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::strerror(c.error));
     const ScopedFailingFileCall failing(c.call, c.error);
@@ -72,7 +74,7 @@ TEST_F(FileWriting, EveryNameThatFitsTheFolderIsWrittenAndOneTooLongIsRefused) {
   const hostsim::World image(8, 8, PF_PixelFormat_ARGB32);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = (dir / c.name).string();
+    const std::string path = Utf8(dir / std::u8string(c.name.begin(), c.name.end()));
     try {
       hostsim::WritePng(*image, path);
       EXPECT_TRUE(c.fits);
@@ -82,7 +84,7 @@ TEST_F(FileWriting, EveryNameThatFitsTheFolderIsWrittenAndOneTooLongIsRefused) {
     }
     EXPECT_EQ(Names(), c.fits ? std::vector<std::string>{c.name} : std::vector<std::string>{});
     std::error_code ignored;  // a name too long cannot be removed either
-    fs::remove(path, ignored);
+    fs::remove(dir / std::u8string(c.name.begin(), c.name.end()), ignored);
   }
 }
 

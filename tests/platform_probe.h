@@ -1,7 +1,10 @@
 // What the tests look at in the system from outside the effect, one implementation per platform
-// (tests/platform/): the effect's library still loaded, the GL context current on a thread, and
-// who may destroy a window.
+// (tests/platform/): the effect's library still loaded, the GL context current on a thread,
+// who may destroy a window, and how long a file's name may be.
 #pragma once
+
+#include <cstddef>
+#include <string>
 
 // Whether the library at `path` is loaded in this process.
 bool LibraryLoaded(const char* path);
@@ -22,3 +25,6 @@ struct SystemObjectCounts {
 // Starts counting on the first call (Windows, at the library's imports) and gives the counts so
 // far; false where nothing is counted (Linux, where the windows' count tells).
 bool CountEffectSystemObjects(SystemObjectCounts* counts);
+
+// The longest name a file of the folder can have, as the system says.
+std::size_t LongestFileName(const std::string& folder);

@@ -10,16 +10,12 @@
 #include <mutex>
 #include <string>
 
+#include "tests/platform/import_table_win.h"
 #include "tests/platform_probe.h"
 
 namespace {
 
 std::atomic<long> gDCsGot{0}, gDCsReleased{0}, gContextsMade{0}, gContextsDeleted{0};
-
-template <typename F>
-F SystemFunction(const char* library, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(library), name)));
-}
 
 HDC WINAPI CountingGetDC(HWND window) {
   static const auto real = SystemFunction<HDC(WINAPI*)(HWND)>("user32.dll", "GetDC");
@@ -66,39 +62,14 @@ PROC WINAPI CountingGetProcAddress(LPCSTR name) {
   return reinterpret_cast<PROC>(reinterpret_cast<void*>(&CountingCreateContextAttribs));
 }
 
-struct Wrapper {
-  const char* name;
-  void* function;
-};
-const Wrapper kWrappers[] = {
-    {"GetDC", reinterpret_cast<void*>(&CountingGetDC)},
-    {"ReleaseDC", reinterpret_cast<void*>(&CountingReleaseDC)},
-    {"wglCreateContext", reinterpret_cast<void*>(&CountingCreateContext)},
-    {"wglDeleteContext", reinterpret_cast<void*>(&CountingDeleteContext)},
-    {"wglGetProcAddress", reinterpret_cast<void*>(&CountingGetProcAddress)},
-};
-
 void PointImportsAtWrappers(HMODULE module) {
-  auto* base = reinterpret_cast<BYTE*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); library->Name;
-       ++library) {
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-    for (; names->u1.AddressOfData; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      const char* name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
-      for (const Wrapper& wrapper : kWrappers) {
-        if (std::strcmp(name, wrapper.name) != 0) continue;
-        DWORD protection = 0;
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
-        slots->u1.Function = reinterpret_cast<ULONG_PTR>(wrapper.function);
-        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-      }
-    }
-  }
+  PointImportsAt(module, {
+                             {"GetDC", reinterpret_cast<void*>(&CountingGetDC)},
+                             {"ReleaseDC", reinterpret_cast<void*>(&CountingReleaseDC)},
+                             {"wglCreateContext", reinterpret_cast<void*>(&CountingCreateContext)},
+                             {"wglDeleteContext", reinterpret_cast<void*>(&CountingDeleteContext)},
+                             {"wglGetProcAddress", reinterpret_cast<void*>(&CountingGetProcAddress)},
+                         });
 }
 
 std::wstring EffectFileName() {

@@ -1,5 +1,6 @@
 #if !defined(_WIN32)
 #include <link.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -30,4 +31,9 @@ bool WindowsStayWithTheirThreads() { return false; }
 bool CountEffectSystemObjects(SystemObjectCounts*) { return false; }
 
 const void* CurrentGLContext() { return glXGetCurrentContext(); }
+
+std::size_t LongestFileName(const std::string& folder) {
+  const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return most > 0 ? static_cast<std::size_t>(most) : 255;
+}
 #endif

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "hostsim/platform/wide_path.h"
 #include "tests/platform_probe.h"
 #include "tests/x_windows.h"
 
@@ -16,6 +17,15 @@ bool LibraryLoaded(const char* path) {
 bool WindowsStayWithTheirThreads() { return true; }
 
 const void* CurrentGLContext() { return wglGetCurrentContext(); }
+
+std::size_t LongestFileName(const std::string& folder) {
+  wchar_t volume[MAX_PATH + 1] = {};
+  DWORD most = 0;
+  if (!GetVolumePathNameW(hostsim::WidePath(folder).c_str(), volume, MAX_PATH + 1) ||
+      !GetVolumeInformationW(volume, nullptr, 0, nullptr, &most, nullptr, nullptr, 0) || most == 0)
+    return 255;
+  return most;
+}
 
 // Windows has no X display; the count is of this process's top-level windows, hidden ones too.
 int CountWindowsNamed(const char* title) {
