@@ -32,4 +32,3 @@ struct ParamRow {
 // Rows 1 .. 150; kParamRows[i].index == i + 1.
 extern const std::array<ParamRow, PARAM_COUNT - 1> kParamRows;
 
-inline const ParamRow& ParamRowAt(ParamIndex index) { return kParamRows[static_cast<std::size_t>(index) - 1]; }
