@@ -10,8 +10,7 @@ namespace hostsim {
 // can no longer be told from the effect's. No connection, and with it none of the driver's
 // threads, is left open: the leak checker stops and walks every thread at exit, and driver
 // threads still running (or being ended by the driver's own exit handler) then can crash it.
-// Does nothing without a display. On Windows it takes a lasting reference to the system's GL
-// library and its driver (hostsim/platform/system_gl_wgl.cpp).
+// Does nothing without a display. On Windows it pins opengl32.dll, and only that.
 void KeepSystemGLLoaded();
 
 }  // namespace hostsim

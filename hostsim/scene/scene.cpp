@@ -346,13 +346,6 @@ long MaxTextureSize(const EffectInstance& instance) {
   return popup ? std::strtol(popup->itemsText.c_str(), nullptr, 10) : 0;
 }
 
-std::vector<std::string> ControlPaths(const EffectInstance& instance) {
-  std::vector<std::string> out;
-  for (const Control& c : Controls(instance))
-    if (IsValueControl(instance.streams[static_cast<size_t>(c.index)].def.param_type)) out.push_back(c.path);
-  return out;
-}
-
 SceneFile ReadSceneFile(const std::string& path) {
   std::string text;
   try {

@@ -70,7 +70,4 @@ const Stream* FindControlStream(const EffectInstance& instance, const std::strin
 // needs the limit reads it here.
 long MaxTextureSize(const EffectInstance& instance);
 
-// The control names a scene may use, with the group path, e.g. "Numbers/Separators/Width".
-std::vector<std::string> ControlPaths(const EffectInstance& instance);
-
 }  // namespace hostsim
