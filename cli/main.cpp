@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/controls_text.h"
-#include "cli/display_loss.h"
+#include "cli/platform/display_loss.h"
 #include "cli/gl_info.h"
 #include "cli/render_command.h"
 #include "hostsim/host.h"

@@ -14,7 +14,7 @@
 #include "hostsim/render/pixel_ops.h"
 #include "hostsim/scripting/script_engine.h"
 #include "hostsim/suites/register.h"
-#include "hostsim/system_gl.h"
+#include "hostsim/platform/system_gl.h"
 #include "hostsim/thread_pool.h"
 
 namespace hostsim {

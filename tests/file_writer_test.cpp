@@ -12,7 +12,7 @@
 #include "failing_file_calls.h"
 #include "hostsim/file_io.h"
 #include "hostsim/world.h"
-#include "platform_probe.h"
+#include "tests/platform/probe.h"
 #include "scratch_folder.h"
 
 namespace {

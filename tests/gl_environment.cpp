@@ -5,7 +5,7 @@
 // checker stops and walks every thread at exit and can crash on driver threads still there.
 #include <gtest/gtest.h>
 
-#include "hostsim/system_gl.h"
+#include "hostsim/platform/system_gl.h"
 
 namespace {
 

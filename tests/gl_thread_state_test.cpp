@@ -12,7 +12,7 @@
 #include "hostsim/render_threads.h"
 #include "render/platform/gl_context.h"
 #include "render/thread_gl_state.h"
-#include "x_windows.h"
+#include "tests/platform/window_count.h"
 #include "scoped_env.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "hostsim/host.h"
 #include "hostsim/render_threads.h"
 #include "numbrell_command.h"
-#include "platform_probe.h"
+#include "tests/platform/probe.h"
 #include "scoped_env.h"
-#include "x_windows.h"
+#include "tests/platform/window_count.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "effect/user_commands.h"
 #include "host_fixture.h"
 #include "hostsim/scripting/script_engine.h"
-#include "page_recorder.h"
+#include "tests/platform/page_recorder.h"
 
 namespace {
 

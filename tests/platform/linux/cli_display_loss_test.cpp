@@ -1,0 +1,204 @@
+// The X display going away under a render: Ctrl-C to a render under a private X server (which
+// the same Ctrl-C ends) and an X server killed mid-render both end the command within seconds,
+// with one error naming the display, and leave only whole frames.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hostsim/file_io.h"
+#include "hostsim/png_file.h"
+#include "tests/scratch_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A child process started in a process group of its own, with DISPLAY set to `display` (or
+// unset when empty) and its output going to `log`; killed with its group when still running at
+// the end.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::string& display, const std::string& log,
+        const std::function<void(posix_spawn_file_actions_t&)>& moreActions = nullptr) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    std::vector<char*> envp, args;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (std::string& a : argCopy) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (moreActions) moreActions(actions);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The stop signals start with their own actions, whatever ran the tests (nohup, a background job).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() {
+    if (pid_ > 0 && !ended_) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The wait status once the child has ended, or -1 after `limit`.
+  int WaitAtMost(std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    int status = 0;
+    while (Clock::now() < end) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (std::filesystem::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Processes of the group that have not ended (a zombie waiting for its parent has).
+int LiveProcessesInGroup(pid_t group) {
+  int live = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid pgrp ...: the name may hold spaces, so read after its last ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    if (rest >> state >> parent >> pgrp && pgrp == group && state != 'Z') ++live;
+  }
+  return live;
+}
+
+std::string Read(const std::filesystem::path& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+class DisplayLoss : public ScratchFolderTest {
+ protected:
+  std::filesystem::path out() const { return dir / "frames"; }
+  std::filesystem::path log() const { return dir / "log.txt"; }
+  std::vector<std::string> Render() const {
+    return {NUMBRELL_CLI_PATH, "render", NUMBRELL_SOURCE_DIR "/examples/default.json", "--threads", "2",
+            "-o", out().string()};
+  }
+  // Every frame on disk decodes whole.
+  void ExpectOnlyWholeFrames() const {
+    int frames = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("frame_", 0) != 0) continue;
+      ++frames;
+      try {
+        cairo_surface_destroy(hostsim::ReadPng(entry.path().string()));
+      } catch (const hostsim::FileError& e) {
+        ADD_FAILURE() << name << ": " << e.what();
+      }
+    }
+    EXPECT_GE(frames, 1);
+  }
+};
+
+TEST_F(DisplayLoss, CtrlCUnderAPrivateDisplayEndsTheRenderWith130) {
+  // No display of its own: scripts/with-display starts a private X server in the same process
+  // group, which the Ctrl-C ends too.
+  std::vector<std::string> argv = {"bash", NUMBRELL_SOURCE_DIR "/scripts/with-display"};
+  for (const std::string& a : Render()) argv.push_back(a);
+  Child child(argv, "", log().string());
+  ASSERT_GT(child.pid(), 0);
+  ASSERT_TRUE(WaitForFile(out() / "frame_0000.png", std::chrono::seconds(120))) << Read(log());
+  kill(-child.pid(), SIGINT);
+  const int status = child.WaitAtMost(std::chrono::seconds(30));
+  const std::string text = Read(log());
+  ASSERT_NE(status, -1) << "the render did not end after Ctrl-C\n" << text;
+  // The shell that runs the private server ends as Ctrl-C ends a shell: a shell above reports 130.
+  EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 130) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT))
+      << status << "\n" << text;
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (LiveProcessesInGroup(child.pid()) > 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(LiveProcessesInGroup(child.pid()), 0) << "a process of the run outlived it";
+  ExpectOnlyWholeFrames();
+}
+
+TEST_F(DisplayLoss, AnXServerKilledMidRenderEndsItWithAnErrorNamingTheDisplay) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  // The server writes the display number it chose to descriptor 3.
+  Child server({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-noreset", "-nolisten", "tcp"}, "",
+               (dir / "xvfb.txt").string(), [&](posix_spawn_file_actions_t& actions) {
+                 posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+               });
+  close(pipeFds[1]);
+  std::string number;
+  char c = 0;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipeFds[0]);
+  ASSERT_FALSE(number.empty()) << Read(dir / "xvfb.txt");
+  const std::string display = ":" + number;
+
+  Child child(Render(), display, log().string());
+  ASSERT_GT(child.pid(), 0);
+  ASSERT_TRUE(WaitForFile(out() / "frame_0000.png", std::chrono::seconds(120))) << Read(log());
+  kill(server.pid(), SIGKILL);
+  ASSERT_NE(server.WaitAtMost(std::chrono::seconds(10)), -1);
+  const int status = child.WaitAtMost(std::chrono::seconds(30));
+  const std::string text = Read(log());
+  ASSERT_NE(status, -1) << "the render did not end when its display went\n" << text;
+  ASSERT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+  const std::string error = "numbrell: lost the X display " + display;
+  EXPECT_NE(text.find(error), std::string::npos) << text;
+  EXPECT_EQ(text.find(error), text.rfind(error)) << "one error only\n" << text;
+  ExpectOnlyWholeFrames();
+}
+
+}  // namespace

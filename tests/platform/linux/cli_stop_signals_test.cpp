@@ -1,0 +1,72 @@
+// The command's stop signals, raised in a child process so that a signal's own action can end it:
+// the first SIGINT, SIGTERM or SIGHUP is recorded, a second of any kind ends the process at once,
+// and one ignored when the command started stays ignored.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cli/stop_signals.h"
+#include "tests/numbrell_command.h"
+
+namespace {
+
+using numbrell_cli::StopSignals;
+
+int SignalNumber(const std::string& name) {
+  return name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
+}
+
+// NUMBRELL_STOP_SIGNALS="IGNORED FIRST SECOND": ignores IGNORED (or "-") before the handling is
+// set up, then raises FIRST and SECOND, saying what it saw after each.
+TEST(StopSignalsChild, RaisesTwoStopSignals) {
+  const char* plan = std::getenv("NUMBRELL_STOP_SIGNALS");
+  if (!plan) GTEST_SKIP() << "runs as the child of StopSignals";
+  char ignored[8] = {}, first[8] = {}, second[8] = {};
+  ASSERT_EQ(std::sscanf(plan, "%7s %7s %7s", ignored, first, second), 3);
+  // The plan alone says what is ignored at start, not whatever ran the tests (nohup, a background job).
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  if (SignalNumber(ignored)) std::signal(SignalNumber(ignored), SIG_IGN);
+  {
+    const StopSignals stopSignals;
+    std::raise(SignalNumber(first));
+    std::fprintf(stderr, "received %s\n", StopSignals::Name(StopSignals::Received()));
+    std::raise(SignalNumber(second));
+    std::fprintf(stderr, "survived, received %s\n", StopSignals::Name(StopSignals::Received()));
+  }
+  if (SignalNumber(ignored)) std::signal(SignalNumber(ignored), SIG_DFL);
+}
+
+TEST(StopSignals, ASecondOfAnyKindEndsTheProcessAndAnIgnoredOneStaysIgnored) {
+  struct Case {
+    const char* plan;
+    const char* says;  // what the child printed
+    int status;        // as the shell reports it: 128 + the signal that ended it, or 0
+  } cases[] = {
+      {"- INT INT", "received SIGINT\n", 128 + SIGINT},
+      {"- INT TERM", "received SIGINT\n", 128 + SIGTERM},
+      {"- TERM INT", "received SIGTERM\n", 128 + SIGINT},
+      {"- HUP TERM", "received SIGHUP\n", 128 + SIGTERM},
+      {"- TERM HUP", "received SIGTERM\n", 128 + SIGHUP},
+      // A background job or nohup: the ignored signal neither counts nor, after the first, ends it.
+      {"INT TERM INT", "survived, received SIGTERM\n", 0},
+      {"HUP INT HUP", "survived, received SIGINT\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plan);
+    const CommandResult child = RunCommandLine("NUMBRELL_STOP_SIGNALS='" + std::string(c.plan) + "' /proc/" +
+                                               std::to_string(getpid()) +
+                                               "/exe --gtest_filter=StopSignalsChild.* 2>&1; echo \"status $?\"");
+    const std::string& out = child.output;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    const std::string status = "status " + std::to_string(c.status) + "\n";
+    EXPECT_EQ(out.rfind(status), out.size() - status.size()) << out;
+    if (c.status) {
+      EXPECT_EQ(out.find("survived"), std::string::npos) << out;
+    }
+  }
+}
+
+}  // namespace

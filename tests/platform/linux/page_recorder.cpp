@@ -1,0 +1,10 @@
+#if !defined(_WIN32)
+#include "tests/platform/page_recorder.h"
+
+PageRecorder::PageRecorder() = default;
+PageRecorder::~PageRecorder() = default;
+
+std::vector<std::string> PageRecorder::Opened(const hostsim::Host& host, std::size_t) const {
+  return host.openedPages();
+}
+#endif

@@ -1,0 +1,51 @@
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <string>
+
+#include "hostsim/platform/windows/wide_path.h"
+#include "tests/platform/probe.h"
+#include "tests/platform/window_count.h"
+
+bool LibraryLoaded(const char* path) {
+  // By its file name, as Windows finds a loaded module (no reference is taken).
+  std::string name = path;
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  return GetModuleHandleA(name.c_str()) != nullptr;
+}
+
+bool WindowsStayWithTheirThreads() { return true; }
+
+const void* CurrentGLContext() { return wglGetCurrentContext(); }
+
+std::size_t LongestFileName(const std::string& folder) {
+  wchar_t volume[MAX_PATH + 1] = {};
+  DWORD most = 0;
+  if (!GetVolumePathNameW(hostsim::WidePath(folder).c_str(), volume, MAX_PATH + 1) ||
+      !GetVolumeInformationW(volume, nullptr, 0, nullptr, &most, nullptr, nullptr, 0) || most == 0)
+    return 255;
+  return most;
+}
+
+// Windows has no X display; the count is of this process's top-level windows, hidden ones too.
+int CountWindowsNamed(const char* title) {
+  struct Search {
+    const char* title;
+    int count;
+  } search{title, 0};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        // Not GetWindowText: for another thread's window it sends a message that thread may never read.
+        wchar_t text[256] = {};
+        const int length = InternalGetWindowText(window, text, 256);
+        const std::wstring title(s->title, s->title + std::char_traits<char>::length(s->title));
+        if (process == GetCurrentProcessId() && std::wstring(text, static_cast<std::size_t>(length)) == title) ++s->count;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+#endif
