@@ -51,12 +51,7 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
 
 }  // namespace
 
-#if defined(_WIN32)
-#define NUMBRELL_EXPORT __declspec(dllexport)
-#else
-#define NUMBRELL_EXPORT __attribute__((visibility("default")))
-#endif
-
+// NUMBRELL_EXPORT, the system's mark of an exported function, comes from the build.
 extern "C" NUMBRELL_EXPORT PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
                                              PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
   // A host error code thrown anywhere inside a command ends the command with that code. Nothing
