@@ -1,40 +1,20 @@
 // The effect's own OpenGL contexts, each on a hidden window of its own: creation, destruction,
 // capture of the caller's context, the validity test and make-current. One interface, one
-// implementation per platform (wgl/ on Windows, glx/ on Linux).
+// implementation per system (render/platform/linux/, render/platform/windows/).
 #pragma once
 
-#if defined(_WIN32)
-struct HWND__;
-struct HDC__;
-struct HGLRC__;
-#else
-struct _XDisplay;
-struct __GLXcontextRec;
-#endif
-
-#if defined(_WIN32)
-using NativeWindow = HWND__*;
-using NativeGLContext = HGLRC__*;
-using NativeDeviceContext = HDC__*;
-#else
-// On X the device context is the connection plus the drawable a context is made current on.
-struct NativeDeviceContext {
-  _XDisplay* display = nullptr;
-  unsigned long drawable = 0;
-  explicit operator bool() const { return display != nullptr; }
-};
-using NativeWindow = unsigned long;  // X window id, 0 for none
-using NativeGLContext = __GLXcontextRec*;
-#endif
+// NativeWindow, NativeGLContext and NativeDeviceContext: the system's handles, from
+// render/platform/<system>/native_gl_types.h (the build puts that folder on the include path).
+#include "native_gl_types.h"
 
 // Fields are set by CreateGLContext or CaptureCurrentGLContext and cleared by DestroyGLContext.
 struct GLContextRecord {
   NativeWindow window{};                // the hidden window; none in a captured record
   NativeGLContext glContext{};          // none when empty
   NativeDeviceContext deviceContext{};  // where glContext is made current
-#if !defined(_WIN32)
-  bool ownsDisplay = false;  // a created record opened its own X connection; a captured one did not
-#endif
+  // A created record opened its own connection to the display; a captured one did not. Windows
+  // has no connection to open.
+  bool ownsDisplay = false;
 };
 
 // attributes: a 0-terminated list of (name, value) pairs replacing the 4.1 list for the first try.
