@@ -1,4 +1,3 @@
-#if !defined(_WIN32)
 #include "cli/platform/display_loss.h"
 
 #include <X11/Xlib.h>
@@ -41,4 +40,3 @@ void WatchDisplay() {
 }
 
 }  // namespace numbrell_cli
-#endif

@@ -1,5 +1,4 @@
 // Stop signals on Linux, behind cli/stop_signals.h: SIGINT, SIGTERM and SIGHUP themselves.
-#if !defined(_WIN32)
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,4 +61,3 @@ StopSignals::~StopSignals() {
 }
 
 }  // namespace numbrell_cli
-#endif

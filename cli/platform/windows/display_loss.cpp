@@ -1,6 +1,5 @@
 // Windows' display does not go away under a running program as an X server can: nothing to
 // watch (the same header as on Linux, cli/display_loss.h).
-#if defined(_WIN32)
 #include "cli/platform/display_loss.h"
 
 namespace numbrell_cli {
@@ -10,4 +9,3 @@ void EndOnLostDisplay() {}
 void WatchDisplay() {}
 
 }  // namespace numbrell_cli
-#endif

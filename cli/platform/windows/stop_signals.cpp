@@ -1,6 +1,5 @@
 // Stop requests on Windows, behind the same header as on Linux (cli/stop_signals.h): the console's
 // control events, each read as the signal a Linux terminal or system sends for the same.
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <atomic>
@@ -61,4 +60,3 @@ StopSignals::~StopSignals() {
 }
 
 }  // namespace numbrell_cli
-#endif

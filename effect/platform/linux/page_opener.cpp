@@ -1,4 +1,3 @@
-#if !defined(_WIN32)
 #include <dlfcn.h>
 
 #include "effect/platform/page_opener.h"
@@ -10,4 +9,3 @@ void OpenWebPage(const char* address) {
   auto open = reinterpret_cast<Opener>(dlsym(RTLD_DEFAULT, "NumbrellHostOpenPage"));
   if (open && address) open(address);
 }
-#endif

@@ -2,7 +2,5 @@
 // Linked into the shared library only.
 #include "effect/property_list.h"
 
-#if defined(__ELF__)
 extern "C" __attribute__((section(".pipl"), used, visibility("hidden")))
 constinit const PropertyList kNumbrellPropertyList = BuildPropertyList();
-#endif

@@ -1,4 +1,3 @@
-#if defined(_WIN32)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -7,4 +6,3 @@
 void OpenWebPage(const char* address) {
   ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
 }
-#endif

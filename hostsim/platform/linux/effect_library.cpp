@@ -1,4 +1,3 @@
-#if !defined(_WIN32)
 #include <dlfcn.h>
 
 #include "hostsim/pipl.h"
@@ -21,4 +20,3 @@ void* FindEffectFunction(void* library, const std::string& name) { return dlsym(
 void UnloadEffectLibrary(void* library) { dlclose(library); }
 
 }  // namespace hostsim
-#endif

@@ -1,4 +1,3 @@
-#if !defined(_WIN32)
 #include <elf.h>
 
 #include <cstring>
@@ -43,4 +42,3 @@ std::vector<std::uint8_t> ReadElfSection(const std::string& path, const std::str
 }
 
 }  // namespace hostsim
-#endif

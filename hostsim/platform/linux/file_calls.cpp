@@ -1,6 +1,5 @@
 // Files on Linux, behind hostsim/platform/file_calls.h: POSIX descriptors, flushed with fsync and
 // replaced with rename.
-#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,4 +99,3 @@ std::error_code Replace(const std::string& from, const std::string& to) {
 void Remove(const std::string& path) { ::unlink(path.c_str()); }
 
 }  // namespace hostsim::file_calls
-#endif

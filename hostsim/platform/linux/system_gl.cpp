@@ -1,4 +1,3 @@
-#if !defined(_WIN32)
 #include "hostsim/platform/system_gl.h"
 
 #include <GL/glx.h>
@@ -52,4 +51,3 @@ void KeepSystemGLLoaded() {
 }
 
 }  // namespace hostsim
-#endif

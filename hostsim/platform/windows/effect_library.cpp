@@ -1,4 +1,3 @@
-#if defined(_WIN32)
 #include <windows.h>
 
 #include "hostsim/platform/effect_library.h"
@@ -57,4 +56,3 @@ void* FindEffectFunction(void* library, const std::string& name) {
 void UnloadEffectLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 }  // namespace hostsim
-#endif

@@ -1,6 +1,5 @@
 // Files on Windows, behind hostsim/platform/file_calls.h: descriptors of the C runtime in binary
 // mode on UTF-16 paths, flushed with _commit and replaced with MoveFileExW.
-#if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -94,4 +93,3 @@ std::error_code Replace(const std::string& from, const std::string& to) {
 void Remove(const std::string& path) { _wunlink(WidePath(path).c_str()); }
 
 }  // namespace hostsim::file_calls
-#endif

@@ -1,4 +1,3 @@
-#if defined(_WIN32)
 #include <windows.h>
 
 #include "hostsim/platform/system_gl.h"
@@ -14,4 +13,3 @@ void KeepSystemGLLoaded() {
 }
 
 }  // namespace hostsim
-#endif

@@ -1,7 +1,6 @@
 // Windows takes paths in UTF-16; the host keeps them in UTF-8.
 #pragma once
 
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <string>
@@ -16,4 +15,3 @@ inline std::wstring WidePath(const std::string& path) {
 }
 
 }  // namespace hostsim
-#endif

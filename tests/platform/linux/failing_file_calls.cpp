@@ -1,7 +1,6 @@
 // The test binary's fsync, close and rename, which the stand-in host linked into it binds to: a
 // pass-through to the C library's until a ScopedFailingFileCall on the same thread asks for a
 // failure.
-#if !defined(_WIN32)
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -46,4 +45,3 @@ extern "C" int rename(const char* from, const char* to) noexcept {
   }
   return next(from, to);
 }
-#endif

@@ -1,4 +1,3 @@
-#if !defined(_WIN32)
 #include "tests/platform/page_recorder.h"
 
 PageRecorder::PageRecorder() = default;
@@ -7,4 +6,3 @@ PageRecorder::~PageRecorder() = default;
 std::vector<std::string> PageRecorder::Opened(const hostsim::Host& host, std::size_t) const {
   return host.openedPages();
 }
-#endif

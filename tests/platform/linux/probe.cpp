@@ -1,4 +1,3 @@
-#if !defined(_WIN32)
 #include <link.h>
 #include <unistd.h>
 
@@ -36,4 +35,3 @@ std::size_t LongestFileName(const std::string& folder) {
   const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   return most > 0 ? static_cast<std::size_t>(most) : 255;
 }
-#endif

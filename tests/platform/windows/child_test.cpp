@@ -1,4 +1,3 @@
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <sstream>
@@ -21,4 +20,3 @@ CommandResult RunTestInChild(const std::string& env, const std::string& test) {
   for (const std::string& name : names) SetEnvironmentVariableA(name.c_str(), nullptr);
   return result;
 }
-#endif

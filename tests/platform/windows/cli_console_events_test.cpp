@@ -3,7 +3,6 @@
 // Under Wine a program can send no other console event (Ctrl-Break, the window closing, logoff,
 // shutdown), and a Ctrl-C ignored from the start shows only as nothing happening; those are left to
 // the code's reading.
-#if defined(_WIN32)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -43,4 +42,3 @@ TEST(ConsoleEvents, ASecondCtrlCEndsTheProcessAtOnceWithTheStatusOfSIGINT) {
 }
 
 }  // namespace
-#endif

@@ -2,7 +2,6 @@
 // ScopedFailingFileCall on the same thread asks for a failure. The stand-in host is linked into
 // the program, so its calls go through the program's import table, whose slots for these three
 // are pointed here before any test runs.
-#if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
 
@@ -67,4 +66,3 @@ const bool gPointed = [] {
 }();
 
 }  // namespace
-#endif

@@ -1,7 +1,6 @@
 // Counts what the effect's library gets from the system and gives back, by pointing its imports
 // at counting wrappers as soon as it is loaded: device contexts (GetDC, ReleaseDC) and GL contexts
 // (wglCreateContext, the core contexts made through wglCreateContextAttribsARB, wglDeleteContext).
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <atomic>
@@ -115,4 +114,3 @@ bool CountEffectSystemObjects(SystemObjectCounts* counts) {
   *counts = {gDCsGot, gDCsReleased, gContextsMade, gContextsDeleted};
   return true;
 }
-#endif

@@ -1,4 +1,3 @@
-#if defined(_WIN32)
 #include "tests/platform/windows/import_table.h"
 
 #include <cstring>
@@ -25,4 +24,3 @@ void PointImportsAt(HMODULE module, std::initializer_list<ImportStandIn> standIn
     }
   }
 }
-#endif

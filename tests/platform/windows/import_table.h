@@ -2,7 +2,6 @@
 // of the system. Windows only.
 #pragma once
 
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <initializer_list>
@@ -21,4 +20,3 @@ template <typename F>
 F SystemFunction(const char* library, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(library), name)));
 }
-#endif

@@ -1,4 +1,3 @@
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <chrono>
@@ -52,4 +51,3 @@ std::vector<std::string> PageRecorder::Opened(const hostsim::Host&, std::size_t 
   } while (std::chrono::steady_clock::now() < until);
   return pages;
 }
-#endif

@@ -1,4 +1,3 @@
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <string>
@@ -48,4 +47,3 @@ int CountWindowsNamed(const char* title) {
       reinterpret_cast<LPARAM>(&search));
   return search.count;
 }
-#endif
