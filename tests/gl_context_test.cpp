@@ -9,6 +9,7 @@
 
 #include "host_fixture.h"
 #include "numbrell_command.h"
+#include "tests/platform/child_test.h"
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
 #include "scoped_env.h"

@@ -1,7 +1,5 @@
-// Runs the numbrell command, or one test of this binary, in a child process.
+// Runs the numbrell command, or any command line, in a child process.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -29,13 +27,3 @@ inline CommandResult RunNumbrell(const std::string& args, const std::string& red
   // driver loaded, so the checker can name the driver's own leaks and pass over them.
   return RunCommandLine(std::string(NUMBRELL_CLI_PATH) + " " + args + " " + redirect);
 }
-
-// Runs one test of this binary in a child process, with ENV (NAME=VALUE assignments, separated by
-// spaces) set; on Windows in tests/platform/child_test_win.cpp.
-#if defined(_WIN32)
-CommandResult RunTestInChild(const std::string& env, const std::string& test);
-#else
-inline CommandResult RunTestInChild(const std::string& env, const std::string& test) {
-  return RunCommandLine(env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>&1");
-}
-#endif

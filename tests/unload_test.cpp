@@ -19,6 +19,7 @@
 #include "hostsim/host.h"
 #include "hostsim/render_threads.h"
 #include "numbrell_command.h"
+#include "tests/platform/child_test.h"
 #include "tests/platform/probe.h"
 #include "scoped_env.h"
 #include "tests/platform/window_count.h"

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/numbrell_command.h"
+#include "tests/platform/child_test.h"
 
 // The child inherits the variables from this process's environment, set only while it is started.
 CommandResult RunTestInChild(const std::string& env, const std::string& test) {

@@ -13,6 +13,7 @@
 
 #include "cli/stop_signals.h"
 #include "tests/numbrell_command.h"
+#include "tests/platform/child_test.h"
 
 namespace {
 
