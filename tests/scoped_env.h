@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/platform/environment.h"
+
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
@@ -15,16 +17,7 @@ class ScopedEnv {
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  static void Set(const char* name, const char* value) {
-#if defined(_WIN32)
-    _putenv_s(name, value ? value : "");  // empty removes it
-#else
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-#endif
-  }
+  static void Set(const char* name, const char* value) { SetEnvironmentValue(name, value); }
 
   const char* name_;
   std::string old_;
