@@ -1,5 +1,5 @@
-// Reading an effect's property list: from the bytes, and from the ".pipl" section of a Linux library
-// file (hostsim/platform/elf_section_posix.cpp).
+// Reading an effect's property list from its bytes (each system's host finds them in the library
+// file: hostsim/platform/effect_library.h).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,5 @@ struct PiplInfo {
 
 // Parses a property list; the error text names what was wrong.
 std::optional<PiplInfo> ParsePipl(const std::vector<std::uint8_t>& bytes, std::string* error);
-
-// The bytes of the named section of an ELF file; empty when there is no such section.
-std::vector<std::uint8_t> ReadElfSection(const std::string& path, const std::string& section, std::string* error);
 
 }  // namespace hostsim

@@ -1,7 +1,7 @@
 #include <dlfcn.h>
 
-#include "hostsim/pipl.h"
 #include "hostsim/platform/effect_library.h"
+#include "hostsim/platform/linux/elf_section.h"
 
 namespace hostsim {
 

@@ -1,9 +1,9 @@
+#include "hostsim/platform/linux/elf_section.h"
+
 #include <elf.h>
 
 #include <cstring>
 #include <fstream>
-
-#include "hostsim/pipl.h"
 
 namespace hostsim {
 

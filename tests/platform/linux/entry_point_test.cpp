@@ -9,7 +9,7 @@
 #include "effect/about.h"
 #include "tests/platform/linux/failing_allocations.h"
 #include "tests/host_fixture.h"
-#include "hostsim/pipl.h"
+#include "hostsim/platform/linux/elf_section.h"
 #include "render/global_data.h"
 #include "sdk/pf_suites.h"
 
