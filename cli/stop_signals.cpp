@@ -1,5 +1,5 @@
 // What the stop signals are on either system: the record of the first, and the names the command
-// reports them by. How they arrive is each system's own (cli/platform/stop_signals_*.cpp).
+// reports them by. How they arrive is each system's own (cli/platform/<system>/stop_signals.cpp).
 #include "cli/stop_signals.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // SIGINT, SIGTERM and SIGHUP ask a run to stop at its next safe point, instead of ending the
 // process in the middle of writing a file. On Windows the console's control events stand for them
-// (cli/platform/stop_signals_win.cpp): Ctrl-C for SIGINT, Ctrl-Break and a shutdown for SIGTERM,
+// (cli/platform/windows/stop_signals.cpp): Ctrl-C for SIGINT, Ctrl-Break and a shutdown for SIGTERM,
 // the console window closing or the user logging off for SIGHUP.
 #pragma once
 

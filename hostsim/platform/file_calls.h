@@ -1,6 +1,6 @@
-// The system's side of hostsim/file_io.cpp, one implementation per system (file_io_posix.cpp,
-// file_io_win.cpp). Descriptors are the C runtime's on both; a failure comes back as an error code
-// that the shared code puts in words.
+// The system's side of hostsim/file_io.cpp, one implementation per system
+// (hostsim/platform/<system>/file_calls.cpp). Descriptors are the C runtime's on both; a failure
+// comes back as an error code that the shared code puts in words.
 #pragma once
 
 #include <cstddef>
