@@ -5,6 +5,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 struct CommandResult {
   int status = -1;     // as the shell gives it; 0 for success
@@ -30,10 +35,33 @@ inline CommandResult RunNumbrell(const std::string& args, const std::string& red
   return RunCommandLine(std::string(NUMBRELL_CLI_PATH) + " " + args + " " + redirect);
 }
 
-// Runs one test of this binary in a child process, with ENV (NAME=VALUE assignments, separated by
-// spaces) set; on Windows in tests/platform/child_test_win.cpp.
+// Runs a program with these arguments, each reaching it as it is (UTF-8 on every system), and
+// collects both of its streams. `status` is the exit status; a program still running after
+// `deadlineSeconds` is ended, and `status` is then -1. On Windows in tests/platform/run_program_win.cpp.
 #if defined(_WIN32)
-CommandResult RunTestInChild(const std::string& env, const std::string& test);
+CommandResult RunProgram(const std::vector<std::string>& args, int deadlineSeconds);
+#else
+inline CommandResult RunProgram(const std::vector<std::string>& args, int deadlineSeconds) {
+  std::string line = "timeout -k 5 " + std::to_string(deadlineSeconds);
+  for (const std::string& a : args) {
+    line += " '";
+    for (const char c : a) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += "'";
+  }
+  CommandResult result = RunCommandLine(line + " 2>&1 </dev/null");
+  if (result.status != -1) {
+    const int status = result.status;
+    result.status = WIFEXITED(status) && WEXITSTATUS(status) != 124 ? WEXITSTATUS(status) : -1;
+  }
+  return result;
+}
+#endif
+
+// Runs one test of this binary in a child process, with ENV (NAME=VALUE assignments, separated by
+// spaces) set; on Windows in tests/platform/child_test_win.cpp, ended after `deadlineSeconds`
+// (status -1).
+#if defined(_WIN32)
+CommandResult RunTestInChild(const std::string& env, const std::string& test, int deadlineSeconds = 300);
 #else
 inline CommandResult RunTestInChild(const std::string& env, const std::string& test) {
   return RunCommandLine(env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>&1");
