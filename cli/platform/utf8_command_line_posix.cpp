@@ -1,0 +1,15 @@
+// Arguments and terminals are UTF-8 already (cli/utf8_command_line.h).
+#if !defined(_WIN32)
+#include "cli/utf8_command_line.h"
+
+namespace numbrell_cli {
+
+Utf8CommandLine::Utf8CommandLine(int argc, char** argv) : arguments_(argv, argv + argc) {
+  for (std::string& a : arguments_) pointers_.push_back(a.data());
+  pointers_.push_back(nullptr);
+}
+
+void ShowUtf8OnConsole() {}
+
+}  // namespace numbrell_cli
+#endif
