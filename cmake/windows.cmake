@@ -50,12 +50,13 @@ add_library(Numbrell SHARED effect/effect_main.cpp effect/Numbrell.rc effect/Num
 set_target_properties(Numbrell PROPERTIES PREFIX "" SUFFIX ".aex" OUTPUT_NAME Numbrell)
 target_link_libraries(Numbrell PRIVATE numbrell_effect)
 target_link_options(Numbrell PRIVATE -Wl,--no-undefined)
-# Shipped stripped: the debug information (over half the file, and the build machine's paths) goes
-# to Numbrell.aex.debug beside it, which a debugger finds through the library's debug link.
+# Shipped stripped: the debug information and symbols (two thirds of the file, and the build
+# machine's paths) go to Numbrell.aex.debug beside it, which a debugger finds through the library's
+# debug link.
 find_program(NUMBRELL_OBJCOPY x86_64-w64-mingw32-objcopy REQUIRED)
 add_custom_command(TARGET Numbrell POST_BUILD
   COMMAND ${NUMBRELL_OBJCOPY} --only-keep-debug Numbrell.aex Numbrell.aex.debug
-  COMMAND ${NUMBRELL_OBJCOPY} --strip-debug --add-gnu-debuglink=Numbrell.aex.debug Numbrell.aex
+  COMMAND ${NUMBRELL_OBJCOPY} --strip-all --add-gnu-debuglink=Numbrell.aex.debug Numbrell.aex
   WORKING_DIRECTORY $<TARGET_FILE_DIR:Numbrell> VERBATIM)
 
 # The stand-in host. Each system's calls sit side by side in hostsim/platform/, each file built for
