@@ -1,13 +1,8 @@
 #include "cli/gl_info.h"
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
-#include <cstdlib>
 #include <iostream>
-#include <vector>
 
+#include "cli/platform/gl_display.h"
 #include "hostsim/scene/scene.h"
 
 namespace numbrell_cli {
@@ -16,31 +11,6 @@ namespace {
 // The read-only popups where the effect shows what its global set-up found, by their names.
 constexpr const char* kGLPopups[] = {"Vendor",         "Renderer",         "OpenGL Version",
                                      "Shader Version", "Max Texture Size", "Max Multisampling"};
-
-constexpr const char kUnderXvfb[] = "NUMBRELL_UNDER_XVFB";
-
-bool HasDisplay() {
-#if defined(_WIN32)
-  return true;  // the system's own
-#else
-  const char* display = std::getenv("DISPLAY");
-  return display && *display;
-#endif
-}
-
-// Replaces this process with the same command under a private X server; returns only on failure.
-void ExecUnderXvfb(char** argv) {
-#if !defined(_WIN32)
-  setenv(kUnderXvfb, "1", 1);
-  std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                             const_cast<char*>("-screen 0 1920x1080x24 -noreset")};
-  for (char** a = argv; *a; ++a) args.push_back(*a);
-  args.push_back(nullptr);
-  execvp("xvfb-run", args.data());
-#else
-  (void)argv;
-#endif
-}
 
 }  // namespace
 
@@ -54,12 +24,7 @@ std::string GLInfoText(const hostsim::EffectInstance& instance) {
 }
 
 int RunGLInfo(char** argv) {
-  if (!HasDisplay() && !std::getenv(kUnderXvfb)) ExecUnderXvfb(argv);
-  if (!HasDisplay()) {
-    std::cerr << "numbrell: gl-info needs an X display for OpenGL. Set DISPLAY, or run it under a "
-                 "virtual one:\n  scripts/with-display build/numbrell gl-info\n";
-    return 1;
-  }
+  if (!ReadyForGL(argv, "gl-info")) return 1;
   hostsim::Host host;
   hostsim::Composition& comp = host.project().AddComposition("Comp 1", 1920, 1080, 30.0, 10.0);
   const hostsim::EffectInstance& instance = host.ApplyEffect(comp.AddLayer("Counter", hostsim::LayerKind::SOLID));
@@ -70,8 +35,8 @@ int RunGLInfo(char** argv) {
   // A display that cannot be reached leaves the popups empty ("NULL", limit 0): that is no GL, not
   // GL information.
   if (hostsim::MaxTextureSize(instance) <= 0) {
-    std::cerr << "numbrell: the effect found no OpenGL at set-up (X display \"" << std::getenv("DISPLAY")
-              << "\"); check that the display can be reached, or run scripts/with-display build/numbrell gl-info\n";
+    std::cerr << "numbrell: the effect found no OpenGL at set-up (" << GLPlace() << "); " << GLRemedy("gl-info")
+              << "\n";
     return 1;
   }
   std::cout << GLInfoText(instance);

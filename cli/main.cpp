@@ -13,6 +13,7 @@
 #include "cli/platform/display_loss.h"
 #include "cli/gl_info.h"
 #include "cli/render_command.h"
+#include "cli/platform/utf8_command_line.h"
 #include "hostsim/host.h"
 #include "hostsim/process_allocator.h"
 #include "hostsim/scene/scene.h"
@@ -64,6 +65,11 @@ std::optional<int> WholeNumber(const std::string& text) {
 
 int main(int argc, char** argv) {
   hostsim::SetUpProcessAllocator();
+  // UTF-8 from here on, whatever the system's code page: paths are made from it (hostsim/utf8_path.h).
+  numbrell_cli::Utf8CommandLine commandLine(argc, argv);
+  argc = commandLine.argc();
+  argv = commandLine.argv();
+  numbrell_cli::ShowUtf8OnConsole();
   // Past a file-size limit a write then fails with its reason, reported as for a full disk, instead
   // of the signal ending the process halfway through a file.
 #if defined(SIGXFSZ)

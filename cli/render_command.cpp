@@ -12,12 +12,15 @@
 #include <sstream>
 
 #include "cli/contact_sheet.h"
+#include "cli/platform/folder_refusal.h"
+#include "cli/platform/gl_display.h"
 #include "cli/stop_signals.h"
 #include "hostsim/host.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/scene/frame_range.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/scene/shown_text.h"
+#include "hostsim/utf8_path.h"
 
 namespace numbrell_cli {
 namespace {
@@ -40,16 +43,17 @@ std::string FrameFile(int frame) {
 // Why the folder cannot take the frames; empty when it can (it is made when missing).
 std::string CannotWriteTo(const std::string& dir) {
   namespace fs = std::filesystem;
+  const fs::path folder = hostsim::PathFromUtf8(dir);
   std::error_code ec;
   // The system's own words for these ("File exists") would not say what is wrong.
-  if (fs::is_symlink(fs::symlink_status(dir, ec)) && !fs::exists(dir, ec))
-    return "it is a link to " + hostsim::QuotedText(fs::read_symlink(dir, ec).string(), hostsim::kShownPathMessage) +
+  if (fs::is_symlink(fs::symlink_status(folder, ec)) && !fs::exists(folder, ec))
+    return "it is a link to " +
+           hostsim::QuotedText(hostsim::Utf8Of(fs::read_symlink(folder, ec)), hostsim::kShownPathMessage) +
            ", which does not exist";
-  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return "it is a file, not a folder";
-  fs::create_directories(dir, ec);
+  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "it is a file, not a folder";
+  fs::create_directories(folder, ec);
   if (ec) return ec.message();
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
-  return "";
+  return FolderRefusal(dir);
 }
 
 }  // namespace
@@ -95,8 +99,8 @@ int RunRender(const RenderOptions& options) {
   // Frames the effect cannot draw would come out blank: refuse them before any work.
   const long limit = hostsim::MaxTextureSize(*scene.instance);
   if (limit <= 0) {
-    std::cerr << "numbrell: the effect found no OpenGL at set-up, so every frame would be blank; run it with an X "
-                 "display (scripts/with-display build/numbrell render ...)\n";
+    std::cerr << "numbrell: the effect found no OpenGL at set-up (" << GLPlace() << "), so every frame would be blank; "
+              << GLRemedy("render ...") << "\n";
     return 1;
   }
   if (scene.comp->width > limit || scene.comp->height > limit) {
@@ -145,7 +149,7 @@ int RunRender(const RenderOptions& options) {
       }
       if (problem.empty()) {
         try {
-          hostsim::WritePng(*result.output, (std::filesystem::path(options.outDir) / FrameFile(frame)).string());
+          hostsim::WritePng(*result.output, hostsim::Utf8Of(hostsim::PathFromUtf8(options.outDir) / FrameFile(frame)));
           sheet.Place(frame - first, *result.output);
         } catch (const std::exception& e) {
           problem = e.what();
@@ -160,7 +164,7 @@ int RunRender(const RenderOptions& options) {
       if (terminal) DrawProgress(written, count);
     });
   }
-  const std::string contact = (std::filesystem::path(options.outDir) / "contact.png").string();
+  const std::string contact = hostsim::Utf8Of(hostsim::PathFromUtf8(options.outDir) / "contact.png");
   bool contactWritten = false;
   // A stop that comes once the sheet is begun lets it finish, as a frame begun is finished; the
   // count line then says the sheet is there.
@@ -185,7 +189,7 @@ int RunRender(const RenderOptions& options) {
 
 std::string DefaultScenePath() {
   const std::string built = std::string(NUMBRELL_EXAMPLES_DIR) + "/default.json";
-  return std::filesystem::exists(built) ? built : "examples/default.json";
+  return std::filesystem::exists(hostsim::PathFromUtf8(built)) ? built : "examples/default.json";
 }
 
 int RunTexture(const std::string& path, int glyphs) {

@@ -55,3 +55,7 @@ endfunction()
 function(numbrell_host_executable target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
+
+# The library as shipped: as built.
+function(numbrell_shipped_library target)
+endfunction()

@@ -60,3 +60,14 @@ endfunction()
 
 function(numbrell_host_executable target)
 endfunction()
+
+# Shipped stripped: the debug information and symbols (two thirds of the file, and the build
+# machine's paths) go to NAME.debug beside it, which a debugger finds through the debug link.
+find_program(NUMBRELL_OBJCOPY x86_64-w64-mingw32-objcopy REQUIRED)
+function(numbrell_shipped_library target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${NUMBRELL_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${NUMBRELL_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+      $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}> VERBATIM)
+endfunction()

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "hostsim/platform/file_calls.h"
+#include "hostsim/utf8_path.h"
 
 namespace hostsim {
 namespace {
@@ -38,14 +39,6 @@ std::string MiB(double bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4g MiB", bytes / (1024.0 * 1024.0));
   return text;
-}
-
-// Paths are UTF-8 on every system; the standard library reads a narrow path in the system's code
-// page on Windows.
-std::filesystem::path PathOf(const std::string& text) { return std::u8string(text.begin(), text.end()); }
-std::string TextOf(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
 }
 
 // The final name cut to at most `room` bytes, never inside a UTF-8 character: the temporary name
@@ -105,12 +98,12 @@ FileWriter::FileWriter(const std::string& path) : path_(path) {
   calls::FileKind kind;
   if (!calls::KindOf(path, &kind) && !kind.regular)
     throw CannotWrite(path, kind.directory ? Reason(EISDIR) : "it is " + kind.words);
-  const std::filesystem::path final = PathOf(path);
+  const std::filesystem::path final = PathFromUtf8(path);
   if (!final.has_filename()) throw CannotWrite(path, Reason(EISDIR));
   const std::filesystem::path folder = final.parent_path();
-  const std::string finalName = TextOf(final.filename());
+  const std::string finalName = Utf8Of(final.filename());
   // Said here in the same words on every system: Windows' own for it vary, and some mislead.
-  const std::size_t longest = calls::LongestName(folder.empty() ? "." : TextOf(folder));
+  const std::size_t longest = calls::LongestName(folder.empty() ? "." : Utf8Of(folder));
   if (calls::NameLength(finalName) > longest) throw CannotWrite(path, Reason(ENAMETOOLONG));
   // Hidden and unique to this process and write; a run ended by a kill that cannot be caught may
   // leave one behind, never a broken file under the final name.
@@ -121,7 +114,7 @@ FileWriter::FileWriter(const std::string& path) : path_(path) {
     const std::size_t taken = 1 + tail.size();
     name += TemporaryStem(finalName, longest > taken ? longest - taken : 1);
     name += tail;
-    temp_ = TextOf(folder / PathOf(name));
+    temp_ = Utf8Of(folder / PathFromUtf8(name));
     std::error_code error;
     fd_ = calls::CreateNew(temp_, &error);
     if (fd_ < 0 && (error != std::errc::file_exists || attempt > 100)) {

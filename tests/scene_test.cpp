@@ -8,7 +8,7 @@
 #include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
-#include "numbrell_command.h"
+#include "tests/numbrell_command.h"
 
 namespace {
 

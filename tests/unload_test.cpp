@@ -18,7 +18,7 @@
 #include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/render_threads.h"
-#include "numbrell_command.h"
+#include "tests/numbrell_command.h"
 #include "tests/platform/child_test.h"
 #include "tests/platform/probe.h"
 #include "scoped_env.h"

@@ -82,7 +82,7 @@ TEST_F(UserCommands, WebButtonsOpenTheirPages) {
     SetUp();
     const PageRecorder pages;
     EXPECT_EQ(Click(c.button), PF_Err_NONE);
-    EXPECT_EQ(pages.Opened(*host, 1), std::vector<std::string>{c.address});
+    EXPECT_EQ(pages.Opened(*host), std::vector<std::string>{c.address});
     EXPECT_TRUE(host->undo().steps().empty());
     ExpectNoLeaks();
   }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "hostsim/png_file.h"
+
 namespace hostsim {
 namespace {
 
@@ -93,9 +95,7 @@ void DrawItemContent(cairo_t* cr, const Item& item) {
       SurfacePtr read;
       auto* image = static_cast<cairo_surface_t*>(footage.image.get());
       if (!image) {
-        read.reset(cairo_image_surface_create_from_png(footage.path.c_str()));
-        if (cairo_surface_status(read.get()) != CAIRO_STATUS_SUCCESS)
-          throw std::runtime_error(footage.path + ": cannot read PNG");
+        read.reset(ReadPng(footage.path));  // UTF-8 on every system, which cairo's own reading is not
         image = read.get();
       }
       cairo_set_source_surface(cr, image, 0, 0);

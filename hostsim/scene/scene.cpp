@@ -15,6 +15,7 @@
 #include "hostsim/png_file.h"
 #include "hostsim/scene/frame_range.h"
 #include "hostsim/scene/shown_text.h"
+#include "hostsim/utf8_path.h"
 
 namespace hostsim {
 namespace {
@@ -353,7 +354,7 @@ SceneFile ReadSceneFile(const std::string& path) {
   } catch (const FileError& e) {
     throw SceneError(ShownText(e.what(), kShownPathMessage));
   }
-  return ParseSceneText(text, path, std::filesystem::path(path).parent_path().string());
+  return ParseSceneText(text, path, Utf8Of(PathFromUtf8(path).parent_path()));
 }
 
 SceneFile ParseSceneText(const std::string& text, const std::string& name, const std::string& folder) {
@@ -497,19 +498,20 @@ Scene BuildScene(Host& host, const SceneFile& file) {
       instance.selected = false;
       layer.selected = false;
     } else {
-      std::filesystem::path path(texture);
-      if (path.is_relative() && !folder.empty()) path = std::filesystem::path(folder) / path;
+      std::filesystem::path path = PathFromUtf8(texture);
+      if (path.is_relative() && !folder.empty()) path = PathFromUtf8(folder) / path;
+      const std::string file = Utf8Of(path);
       // The header first: a texture the GL cannot take is refused before it costs a decode.
       Item* source = nullptr;
       try {
-        const PngSize size = ReadPngHeader(path.string());
+        const PngSize size = ReadPngHeader(file);
         const std::string pixels = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
         if (size.width < 1 || size.height < 1)
-          Fail(where, ShownText(path.string(), kShownPathMessage) + ": corrupt PNG image: its header says " + pixels);
+          Fail(where, ShownText(file, kShownPathMessage) + ": corrupt PNG image: its header says " + pixels);
         if (const long limit = MaxTextureSize(instance); limit > 0 && std::max(size.width, size.height) > limit)
-          Fail(where, ShownText(path.string(), kShownPathMessage) + ": " + pixels +
+          Fail(where, ShownText(file, kShownPathMessage) + ": " + pixels +
                           " is larger than this OpenGL takes as a texture (Max Texture Size " + std::to_string(limit) + ")");
-        source = &host.project().AddFootage(path.filename().string(), path.string());
+        source = &host.project().AddFootage(Utf8Of(path.filename()), file);
       } catch (const FileError& e) {
         Fail(where, ShownText(e.what(), kShownPathMessage));
       }

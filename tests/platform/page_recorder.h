@@ -1,6 +1,6 @@
 // Records the web pages the effect opens, where each system sends them (tests/platform/): on Linux
-// the stand-in host's page hook; on Windows the handler of https addresses that ShellExecuteA
-// starts, replaced by a recorder for the recorder's life.
+// the stand-in host's page hook; on Windows the effect's own ShellExecuteA calls, caught at its
+// imports for the recorder's life, so that no page is opened and no system setting changes.
 #pragma once
 
 #include <string>
@@ -15,11 +15,7 @@ class PageRecorder {
   PageRecorder(const PageRecorder&) = delete;
   PageRecorder& operator=(const PageRecorder&) = delete;
 
-  // The addresses opened so far, waiting a while for `expected` of them (a handler runs apart).
-  std::vector<std::string> Opened(const hostsim::Host& host, std::size_t expected) const;
-
- private:
-  std::string file_;      // where the Windows handler writes
-  std::string previous_;  // the handler it stands in for
-  bool hadPrevious_ = false;
+  // The addresses opened since the recorder was made; on Windows a call that is not the plain
+  // opening of a page comes as the whole call.
+  std::vector<std::string> Opened(const hostsim::Host& host) const;
 };

@@ -1,5 +1,5 @@
 // Stop requests on Windows, behind the same header as on Linux (cli/stop_signals.h): the console's
-// control events, each read as the signal a Linux terminal or system sends for the same.
+// control events, each read as the signal a Linux terminal sends for the same.
 #include <windows.h>
 
 #include <atomic>
@@ -11,23 +11,22 @@
 namespace numbrell_cli {
 namespace {
 
-// The window closing or the user logging off hangs up the session, as SIGHUP does a terminal's;
-// a shutdown asks every program to end, as SIGTERM does at a Linux shutdown.
+// The console's events that reach a console program, each read as the signal a Linux terminal sends
+// for the same: Ctrl-C, Ctrl-Break, and the console window closing, which hangs up the session as
+// SIGHUP does a terminal's. Logoff and shutdown are sent only to console programs that load neither
+// user32 nor gdi32, and the effect's windows and GL need both; should one come, it is left to the
+// handlers after this one (0).
 int SignalOf(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
       return SIGINT;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-      return kHangUpSignal;
-    default:  // Ctrl-Break, shutdown
+    case CTRL_BREAK_EVENT:
       return SIGTERM;
+    case CTRL_CLOSE_EVENT:
+      return kHangUpSignal;
+    default:
+      return 0;
   }
-}
-
-// The system ends the process as soon as the handler of one of these returns, whatever it answers.
-bool EndsTheProcess(DWORD event) {
-  return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
 }
 
 // Set once a handler waits for the process to end; it holds the system's list of handlers meanwhile.
@@ -38,11 +37,15 @@ std::atomic<bool> gHandlerWaits{false};
 // ignored when the command started never comes here: the system keeps it from every handler.
 BOOL WINAPI RecordStop(DWORD event) {
   const int signal = SignalOf(event);
-  if (EndsTheProcess(event)) gHandlerWaits = true;
+  if (!signal) return FALSE;
+  // The system ends the process as soon as the handler of a closing console returns, whatever it
+  // answers.
+  const bool closing = event == CTRL_CLOSE_EVENT;
+  if (closing) gHandlerWaits = true;
   if (!stop_record::RecordFirst(signal)) TerminateProcess(GetCurrentProcess(), StopSignals::ExitStatus(signal));
   // Waiting lets the run stop at its safe point and exit with its own status, within the few
   // seconds the system allows before it ends the process itself.
-  if (EndsTheProcess(event))
+  if (closing)
     for (;;) Sleep(INFINITE);
   return TRUE;
 }

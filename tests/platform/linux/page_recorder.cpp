@@ -3,6 +3,6 @@
 PageRecorder::PageRecorder() = default;
 PageRecorder::~PageRecorder() = default;
 
-std::vector<std::string> PageRecorder::Opened(const hostsim::Host& host, std::size_t) const {
+std::vector<std::string> PageRecorder::Opened(const hostsim::Host& host) const {
   return host.openedPages();
 }

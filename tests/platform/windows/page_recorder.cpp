@@ -1,53 +1,60 @@
+// Records the pages the effect opens by pointing its ShellExecuteA import at a recorder for the
+// recorder's life (tests/platform/windows/import_table.h): nothing is opened, and no setting of the
+// system is touched.
 #include <windows.h>
 
-#include <chrono>
-#include <fstream>
-#include <thread>
+#include <cstring>
+#include <mutex>
+#include <string>
 
 #include "tests/platform/page_recorder.h"
+#include "tests/platform/windows/import_table.h"
 
 namespace {
 
-constexpr const char kHandlerKey[] = "https\\shell\\open\\command";
+std::mutex gMutex;
+std::vector<std::string> gPages;
+
+std::string Text(const char* text) { return text ? '"' + std::string(text) + '"' : "null"; }
+
+// The address alone when the call is the one a web page needs (no window, "open", no parameters
+// or folder, a normal window); the whole call otherwise, so that a test shows what differs.
+HINSTANCE WINAPI RecordShellExecute(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                    INT show) {
+  const bool asAPage = !window && verb && std::strcmp(verb, "open") == 0 && file && !parameters && !directory &&
+                       show == SW_SHOWNORMAL;
+  const std::string call = asAPage ? std::string(file)
+                                   : "ShellExecuteA(" + std::string(window ? "a window" : "null") + ", " + Text(verb) +
+                                         ", " + Text(file) + ", " + Text(parameters) + ", " + Text(directory) + ", " +
+                                         std::to_string(show) + ")";
+  const std::lock_guard<std::mutex> lock(gMutex);
+  gPages.push_back(call);
+  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(33));  // above 32: done
+}
+
+HMODULE LoadedEffect() {
+  std::string path = NUMBRELL_EFFECT_PATH;
+  if (const auto slash = path.find_last_of("/\\"); slash != std::string::npos) path.erase(0, slash + 1);
+  return GetModuleHandleA(path.c_str());
+}
 
 }  // namespace
 
 PageRecorder::PageRecorder() {
-  char folder[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, folder);
-  file_ = std::string(folder) + "numbrell_pages_" + std::to_string(GetCurrentProcessId()) + ".txt";
-  DeleteFileA(file_.c_str());
-  char value[1024] = {};
-  DWORD size = sizeof value;
-  hadPrevious_ = RegGetValueA(HKEY_CLASSES_ROOT, kHandlerKey, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) ==
-                 ERROR_SUCCESS;
-  if (hadPrevious_) previous_ = value;
-  const std::string recorder = "cmd.exe /c echo %1>>\"" + file_ + "\"";
-  RegSetKeyValueA(HKEY_CLASSES_ROOT, kHandlerKey, nullptr, REG_SZ, recorder.c_str(),
-                  static_cast<DWORD>(recorder.size() + 1));
+  {
+    const std::lock_guard<std::mutex> lock(gMutex);
+    gPages.clear();
+  }
+  if (HMODULE effect = LoadedEffect())
+    PointImportsAt(effect, {{"ShellExecuteA", reinterpret_cast<void*>(&RecordShellExecute)}});
 }
 
 PageRecorder::~PageRecorder() {
-  if (hadPrevious_)
-    RegSetKeyValueA(HKEY_CLASSES_ROOT, kHandlerKey, nullptr, REG_SZ, previous_.c_str(),
-                    static_cast<DWORD>(previous_.size() + 1));
-  else
-    RegDeleteKeyValueA(HKEY_CLASSES_ROOT, kHandlerKey, nullptr);
-  DeleteFileA(file_.c_str());
+  const auto real = SystemFunction<void*>("shell32.dll", "ShellExecuteA");
+  if (HMODULE effect = LoadedEffect(); effect && real) PointImportsAt(effect, {{"ShellExecuteA", real}});
 }
 
-std::vector<std::string> PageRecorder::Opened(const hostsim::Host&, std::size_t expected) const {
-  std::vector<std::string> pages;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  do {
-    pages.clear();
-    std::ifstream file(file_);
-    for (std::string line; std::getline(file, line);) {
-      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-      pages.push_back(line);
-    }
-    if (pages.size() >= expected) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  } while (std::chrono::steady_clock::now() < until);
-  return pages;
+std::vector<std::string> PageRecorder::Opened(const hostsim::Host&) const {
+  const std::lock_guard<std::mutex> lock(gMutex);
+  return gPages;
 }
