@@ -85,7 +85,7 @@ set_target_properties(NumbrellWholeTargets PROPERTIES PREFIX "" SUFFIX ".aex")
 target_link_libraries(NumbrellWholeTargets PRIVATE numbrell_effect)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp tests/platform/*.cpp)
 foreach(linux_only entry_point_test failing_allocations failing_frame_buffers frame_targets_test host_render_test
-    scene_hostile_input_test x_windows process_allocator_test
+    scene_hostile_input_test x_windows process_allocator_test file_checks_test
     cli_gl_info_test cli_interruption_test cli_render_test cli_usage_test controls_command_test
     cli_display_loss_test cli_stop_signals_test)
   list(REMOVE_ITEM TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${linux_only}.cpp)
