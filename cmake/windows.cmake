@@ -64,7 +64,7 @@ file(MAKE_DIRECTORY ${NUMBRELL_HEADER_ONLY})
 file(CREATE_LINK /usr/include/nlohmann ${NUMBRELL_HEADER_ONLY}/nlohmann SYMBOLIC)
 file(CREATE_LINK /usr/include/CLI ${NUMBRELL_HEADER_ONLY}/CLI SYMBOLIC)
 target_include_directories(hostsim SYSTEM PUBLIC ${NUMBRELL_HEADER_ONLY})
-target_link_libraries(hostsim PUBLIC win::cairo win::duktape Threads::Threads)
+target_link_libraries(hostsim PUBLIC win::cairo win::duktape win::zlib Threads::Threads)
 target_compile_definitions(hostsim PUBLIC NUMBRELL_EFFECT_PATH="$<TARGET_FILE:Numbrell>")
 add_dependencies(hostsim Numbrell)
 
