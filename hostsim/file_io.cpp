@@ -86,8 +86,10 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     fail(FileError(path + ": " + std::to_string(size) + " bytes is more than the " + MiB(static_cast<double>(maxBytes)) +
                    " a file of this kind may hold"));
   };
-  if (const long long size = calls::SizeOf(fd); size > 0 && static_cast<unsigned long long>(size) > maxBytes)
-    tooLarge(static_cast<std::size_t>(size));
+  const long long size = calls::SizeOf(fd);
+  if (size > 0 && static_cast<unsigned long long>(size) > maxBytes) tooLarge(static_cast<std::size_t>(size));
+  // Room for the whole file at once: grown step by step, a large file is copied again at each step.
+  if (size > 0) text.reserve(static_cast<std::size_t>(size) + 1);
   char buffer[65536];
   for (;;) {
     std::error_code error;
