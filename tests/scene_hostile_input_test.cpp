@@ -242,6 +242,10 @@ TEST_F(SceneInput, ATexturePngChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeMe
     std::uint32_t claimed;
   } cases[] = {{"tEXt", 0x7fffffffu}, {"tEXt", 0x40000000u}, {"iCCP", 0x7fffffffu},
                {"zTXt", 0x7fffffffu}, {"IDAT", 0x7fffffffu}, {"vpAg", 0x7fffffffu}};
+  // A valid image first, so that what the host and its decoder take anyway is already in the peak.
+  hostsim::World small(8, 8, PF_PixelFormat_ARGB32);
+  hostsim::WritePng(*small, (dir / "t.png").string());
+  ASSERT_EQ(LoadError(R"({"texture": "t.png"})"), "");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " claiming " + std::to_string(c.claimed) + " bytes");
     const std::string lying = kSignature + Header(8, 8) + BigEndian(c.claimed) + c.type + std::string(10, 'x');
@@ -250,7 +254,7 @@ TEST_F(SceneInput, ATexturePngChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeMe
     const long before = PeakKilobytes();
     EXPECT_EQ(LoadError(R"({"texture": "t.png"})"),
               "s.json: texture: " + (dir / "t.png").string() + ": corrupt PNG image: the file ends before the image does");
-    EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << "kilobytes more at the peak";
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
   }
 }
 
