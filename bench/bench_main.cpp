@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "hostsim/process_allocator.h"
+#include "hostsim/platform/process_allocator.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "cli/render_command.h"
 #include "cli/platform/utf8_command_line.h"
 #include "hostsim/host.h"
-#include "hostsim/process_allocator.h"
+#include "hostsim/platform/process_allocator.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/scene/shown_text.h"
 

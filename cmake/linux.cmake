@@ -26,6 +26,8 @@ find_package(X11 REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(nlohmann_json REQUIRED)
+# PNG data is inflated alongside the decoder, to refuse more of it than the image holds.
+find_package(ZLIB REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(GTest REQUIRED)
 # Host scripts and expressions in hostsim.
@@ -35,7 +37,7 @@ find_library(DUKTAPE_LIBRARY duktape REQUIRED)
 set(NUMBRELL_EFFECT_LIBRARIES GLEW::GLEW OpenGL::GL OpenGL::GLX X11::X11 PkgConfig::CAIRO)
 # The property list rides in the library file's ".pipl" section.
 set(NUMBRELL_EFFECT_LIBRARY_SOURCES effect/platform/linux/pipl_section.cpp)
-set(NUMBRELL_HOST_LIBRARIES ${CMAKE_DL_LIBS} PkgConfig::CAIRO PkgConfig::FONTCONFIG nlohmann_json::nlohmann_json
+set(NUMBRELL_HOST_LIBRARIES ${CMAKE_DL_LIBS} PkgConfig::CAIRO PkgConfig::FONTCONFIG nlohmann_json::nlohmann_json ZLIB::ZLIB
   ${DUKTAPE_LIBRARY} OpenGL::GLX X11::X11)
 set(NUMBRELL_HOST_PRIVATE_INCLUDES ${DUKTAPE_INCLUDE_DIR})
 set(NUMBRELL_COMMAND_LIBRARIES CLI11::CLI11)

@@ -44,7 +44,7 @@ file(CREATE_LINK /usr/include/CLI ${NUMBRELL_HEADER_ONLY}/CLI SYMBOLIC)
 set(NUMBRELL_EFFECT_LIBRARIES win::glew win::cairo user32 gdi32 shell32)
 # The property list is the resource "PIPL"; the .def exports EffectMain alone.
 set(NUMBRELL_EFFECT_LIBRARY_SOURCES effect/Numbrell.rc effect/Numbrell.def)
-set(NUMBRELL_HOST_LIBRARIES win::cairo win::duktape)
+set(NUMBRELL_HOST_LIBRARIES win::cairo win::duktape win::zlib)
 set(NUMBRELL_HOST_PUBLIC_INCLUDES ${NUMBRELL_HEADER_ONLY})
 set(NUMBRELL_TEST_LIBRARIES win::gtest_main)
 set(NUMBRELL_TEST_DISCOVERY DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)

@@ -79,8 +79,10 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     fail(FileError(path + ": " + std::to_string(size) + " bytes is more than the " + MiB(static_cast<double>(maxBytes)) +
                    " a file of this kind may hold"));
   };
-  if (const long long size = calls::SizeOf(fd); size > 0 && static_cast<unsigned long long>(size) > maxBytes)
-    tooLarge(static_cast<std::size_t>(size));
+  const long long size = calls::SizeOf(fd);
+  if (size > 0 && static_cast<unsigned long long>(size) > maxBytes) tooLarge(static_cast<std::size_t>(size));
+  // Room for the whole file at once: grown step by step, a large file is copied again at each step.
+  if (size > 0) text.reserve(static_cast<std::size_t>(size) + 1);
   char buffer[65536];
   for (;;) {
     std::error_code error;
@@ -95,38 +97,50 @@ std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
 }
 
 FileWriter::FileWriter(const std::string& path) : path_(path) {
-  calls::FileKind kind;
-  if (!calls::KindOf(path, &kind) && !kind.regular)
-    throw CannotWrite(path, kind.directory ? Reason(EISDIR) : "it is " + kind.words);
   const std::filesystem::path final = PathFromUtf8(path);
   if (!final.has_filename()) throw CannotWrite(path, Reason(EISDIR));
   const std::filesystem::path folder = final.parent_path();
-  const std::string finalName = Utf8Of(final.filename());
+  finalName_ = Utf8Of(final.filename());
+  // The temporary file is made and renamed within the open folder, so whenever the final path fits
+  // the system's limit on paths, so does the temporary one, however much longer its name.
+  if (const std::error_code error = calls::OpenFolder(folder.empty() ? "." : Utf8Of(folder), &folder_))
+    throw CannotWrite(path, Reason(error));
+  try {
+    Begin();
+  } catch (...) {
+    calls::CloseFolder(&folder_);
+    throw;
+  }
+}
+
+void FileWriter::Begin() {
+  calls::FileKind kind;
+  if (!calls::KindIn(folder_, finalName_, &kind) && !kind.regular)
+    throw CannotWrite(path_, kind.directory ? Reason(EISDIR) : "it is " + kind.words);
   // Said here in the same words on every system: Windows' own for it vary, and some mislead.
-  const std::size_t longest = calls::LongestName(folder.empty() ? "." : Utf8Of(folder));
-  if (calls::NameLength(finalName) > longest) throw CannotWrite(path, Reason(ENAMETOOLONG));
+  const std::size_t longest = calls::LongestName(folder_);
+  if (calls::NameLength(finalName_) > longest) throw CannotWrite(path_, Reason(ENAMETOOLONG));
   // Hidden and unique to this process and write; a run ended by a kill that cannot be caught may
-  // leave one behind, never a broken file under the final name.
+  // leave one behind, never a broken file under the final name. Whatever already has the name (a
+  // file left by another run, a link) is passed over, never written through.
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; fd_ < 0; ++attempt) {
     const std::string tail = '.' + std::to_string(calls::ProcessId()) + '.' + std::to_string(serial++) + ".tmp";
     std::string name = ".";  // appended, not "." + ...: GCC 12 takes that for an overlapping copy
     const std::size_t taken = 1 + tail.size();
-    name += TemporaryStem(finalName, longest > taken ? longest - taken : 1);
+    name += TemporaryStem(finalName_, longest > taken ? longest - taken : 1);
     name += tail;
-    temp_ = Utf8Of(folder / PathFromUtf8(name));
     std::error_code error;
-    fd_ = calls::CreateNew(temp_, &error);
-    if (fd_ < 0 && (error != std::errc::file_exists || attempt > 100)) {
-      temp_.clear();
-      throw CannotWrite(path, Reason(error));
-    }
+    fd_ = calls::CreateNew(folder_, name, &error);
+    if (fd_ >= 0) temp_ = name;
+    if (fd_ < 0 && (error != std::errc::file_exists || attempt > 100)) throw CannotWrite(path_, Reason(error));
   }
 }
 
 FileWriter::~FileWriter() {
   if (fd_ >= 0) calls::Close(fd_);
-  if (!temp_.empty()) calls::Remove(temp_);
+  if (!temp_.empty()) calls::Remove(folder_, temp_);
+  calls::CloseFolder(&folder_);
 }
 
 bool FileWriter::Write(const void* data, std::size_t size) {
@@ -148,7 +162,7 @@ void FileWriter::Commit() {
   const std::error_code closed = calls::Close(fd_);
   fd_ = -1;
   if (closed) fail(closed);
-  if (const std::error_code error = calls::Replace(temp_, path_)) fail(error);
+  if (const std::error_code error = calls::Replace(folder_, temp_, finalName_)) fail(error);
   temp_.clear();
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "hostsim/platform/file_calls.h"
+
 namespace hostsim {
 
 // A file that cannot be read or written; the message names the path and says why, with the
@@ -39,7 +41,11 @@ class FileWriter {
   void Commit();
 
  private:
-  std::string path_, temp_;
+  void Begin();
+
+  std::string path_, finalName_;
+  file_calls::Folder folder_;
+  std::string temp_;  // the temporary file's name in the folder, while it exists
   int fd_ = -1;
   std::error_code error_;  // of the first failed write
 };

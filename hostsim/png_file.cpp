@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "hostsim/file_io.h"
+#include "hostsim/platform/file_calls.h"
+#include "hostsim/png_layout.h"
 
 namespace hostsim {
 namespace {
@@ -53,15 +55,24 @@ class Descriptor {
 
 struct ReadClosure {
   int fd;
-  int error = 0;        // errno of a failed read
-  bool ended = false;   // the file ended before the decoder had what it needed
+  PngLayoutCheck layout{file_calls::SizeOf(fd)};
+  int error = 0;            // errno of a failed read
+  bool ended = false;       // the file ended before the decoder had what it needed
+  bool pastLastRow = false;  // the image data went on past the header's last row
 };
 
+// The decoder sees each byte only once the layout check has passed it.
 cairo_status_t ReadChunk(void* closure, unsigned char* data, unsigned int length) {
   auto& c = *static_cast<ReadClosure*>(closure);
   const ssize_t n = ReadFully(c.fd, data, length);
   if (n < 0) c.error = errno;
   if (n >= 0 && static_cast<std::size_t>(n) < length) c.ended = true;
+  if (n > 0) {
+    const PngLayoutCheck::Verdict verdict = c.layout.Take(data, static_cast<std::size_t>(n));
+    c.ended = c.ended || verdict == PngLayoutCheck::Verdict::FILE_ENDS;
+    c.pastLastRow = verdict == PngLayoutCheck::Verdict::DATA_PAST_LAST_ROW;
+    if (verdict != PngLayoutCheck::Verdict::FINE) return CAIRO_STATUS_READ_ERROR;
+  }
   return n == static_cast<ssize_t>(length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_READ_ERROR;
 }
 
@@ -94,6 +105,7 @@ cairo_surface_t* ReadPng(const std::string& path) {
   cairo_surface_destroy(image);
   if (closure.error) throw FileError(path + ": cannot read: " + std::strerror(closure.error));
   if (closure.ended) throw FileError(path + ": corrupt PNG image: the file ends before the image does");
+  if (closure.pastLastRow) throw FileError(path + ": corrupt PNG image: its data goes on past the image's last row");
   // cairo reports libpng's complaints (chunk checksums, compressed data, rows the header promised)
   // as a lack of memory; only if an image of the header's size cannot be made is it really one.
   if (status == CAIRO_STATUS_NO_MEMORY) {

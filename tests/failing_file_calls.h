@@ -1,6 +1,6 @@
 // Makes the next flush to the disk, close or rename of the calling thread fail, so tests reach what
 // a write does when the disk refuses its last steps (an I/O error, a full disk at close, a rename
-// refused). The calls are the system's: fsync, close and rename on Linux, _commit, _close and
+// refused). The calls are the system's: fsync, close and renameat on Linux, _commit, _close and
 // MoveFileExW on Windows (tests/platform/<system>/failing_file_calls.cpp).
 #pragma once
 

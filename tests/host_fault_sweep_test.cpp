@@ -169,16 +169,27 @@ TEST_F(HostFaultSweep, FramesInEveryMode) {
     Mode mode;
     bool texture;
     bool keys;
+    int view = 2;          // "Final Result"; 1 shows the preprocessed texture instead
+    bool preview = false;  // Text's atlas preview
   };
   const Case cases[] = {
       {"Numbers", MODE_NUMBERS, true, true},
       {"Text", MODE_TEXT, true, true},
       {"Glyphs", MODE_GLYPHS, true, true},
       {"Text with warnings", MODE_TEXT, false, false},
+      {"Numbers, the preprocessed texture shown", MODE_NUMBERS, true, true, 1},
+      {"Text, the preprocessed texture shown", MODE_TEXT, true, true, 1},
+      {"Text, its atlas previewed", MODE_TEXT, true, true, 2, true},
   };
+  // Half-opaque colour in the texture: a view of it left premultiplied differs from the right one.
+  auto& textureComp = static_cast<hostsim::Composition&>(*texture->source);
+  hostsim::Solid& half = host->project().AddSolid("Half", 100, 100, {0.9, 0.6, 0.3});
+  textureComp.AddLayer("Half", hostsim::LayerKind::AV, &half).transform.opacity = 50;
   for (const Case& c : cases) {
     Reapply();
     Set(PARAM_MODE, c.mode);
+    Set(PARAM_DEBUG_VIEW, c.view);
+    Set(PARAM_PREVIEW_TEXTURE, c.preview ? 1 : 0);
     // A coloured background at half opacity: a frame left premultiplied differs from the right one.
     Set(PARAM_BACKGROUND_OPACITY, 50);
     fx->streams[PARAM_BACKGROUND_COLOR].value = hostsim::StreamValue{{1, 1, 1, 0.2}};

@@ -1,6 +1,7 @@
 // Smart render through the stand-in host: checkouts, the cleared output, the warnings and errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -113,7 +114,9 @@ TEST_F(SmartRender, AThreadThatCannotGetGLWhereGLExistsFailsItsFrames) {
 }
 
 TEST_F(SmartRender, AFailedUnpremultiplyIsTheFramesErrorAndLeavesItCleared) {
-  // Half-opaque yellow behind the counter: a frame left premultiplied would differ from the right one.
+  // Half-opaque yellow behind the counter's characters: the host's frames hold straight colour, so
+  // the right frame shows it at full strength wherever it shows; left premultiplied, its colour
+  // would be scaled by its alpha.
   Set(PARAM_MODE, MODE_NUMBERS);
   Set(PARAM_SOURCE_TEXTURE, texture->id);
   Set(PARAM_BACKGROUND_OPACITY, 50);
@@ -122,12 +125,26 @@ TEST_F(SmartRender, AFailedUnpremultiplyIsTheFramesErrorAndLeavesItCleared) {
     SCOPED_TRACE(bpc);
     FrameRequest request;
     request.bpc = bpc;
+    const FrameResult right = host->RenderFrame(*instance, request);
+    ASSERT_EQ(right.renderErr, PF_Err_NONE);
+    ASSERT_TRUE(right.output);
+    int shown = 0, straight = 0;
+    for (int y = 0; y < right.output->height; ++y)
+      for (int x = 0; x < right.output->width; ++x) {
+        const PF_PixelFloat p = right.output.Pixel(x, y);
+        if (p.alpha < 0.25) continue;  // 8-bit colour at a low alpha is too coarse to tell
+        ++shown;
+        straight += std::abs(p.red - 1) < 0.02 && std::abs(p.green - 1) < 0.02 && std::abs(p.blue - 0.2) < 0.02;
+      }
+    EXPECT_GT(shown, 1000) << "the background shows behind the columns";
+    EXPECT_EQ(straight, shown) << "in straight colour";
+
     host->faults().Fail("premultiply", 0x5EED, 0, 1);
     const FrameResult r = host->RenderFrame(*instance, request);
     host->faults().Clear();
     EXPECT_EQ(r.renderErr, 0x5EED);
     ASSERT_TRUE(r.output);
-    EXPECT_TRUE(Clear(r.output));
+    EXPECT_TRUE(Clear(r.output)) << "cleared, not left premultiplied";
   }
 }
 

@@ -206,6 +206,7 @@ void CheckKeys(const json& j, const std::string& where, std::initializer_list<co
 
 std::u16string Utf16(const std::string& s, const std::string& where) {
   std::u16string out;
+  out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
@@ -230,44 +231,53 @@ std::string WithoutExceptionId(const std::string& what) {
   return what.rfind("[json.exception.", 0) == 0 && end != std::string::npos ? what.substr(end + 2) : what;
 }
 
-// What the parser lets through, checked in one pass over the text before it is parsed into
-// values: a key given twice in one object (the parser would keep the last silently), and nesting
-// or a count of values past the limits. The parser's own callbacks are not used for this: after
-// each object inside an array they scan the whole array, which is quadratic in its length.
-class SceneTextCheck : public nlohmann::json_sax<json> {
+// The scene's values, built as the text is parsed, with what the parser alone would let through
+// checked on the way: a key given twice in one object (the parser would keep the last silently),
+// and nesting or a count of values past the limits. One pass, and each string moved into its
+// value rather than copied: a scene near the size cap is read in a fraction of a second. The
+// parser's own callbacks are not used for the checks: after each object inside an array they scan
+// the whole array, which is quadratic in its length.
+class SceneTextReader : public nlohmann::json_sax<json> {
  public:
-  explicit SceneTextCheck(const std::string& name) : name_(name) {}
+  SceneTextReader(const std::string& name, json* root) : name_(name), root_(root) {}
 
-  bool null() override { return Value(); }
-  bool boolean(bool) override { return Value(); }
-  bool number_integer(number_integer_t) override { return Value(); }
-  bool number_unsigned(number_unsigned_t) override { return Value(); }
-  bool number_float(number_float_t, const string_t&) override { return Value(); }
-  bool string(string_t&) override { return Value(); }
-  bool binary(binary_t&) override { return Value(); }
+  bool null() override { return Value(json(nullptr)); }
+  bool boolean(bool b) override { return Value(json(b)); }
+  bool number_integer(number_integer_t n) override { return Value(json(n)); }
+  bool number_unsigned(number_unsigned_t n) override { return Value(json(n)); }
+  bool number_float(number_float_t n, const string_t&) override { return Value(json(n)); }
+  bool string(string_t& s) override { return Value(json(std::move(s))); }
+  bool binary(binary_t& b) override { return Value(json::binary(b)); }
   bool start_object(std::size_t) override { return Start(false); }
   bool start_array(std::size_t) override { return Start(true); }
   bool end_object() override { return End(); }
   bool end_array() override { return End(); }
   bool key(string_t& key) override {
     Open& o = open_.back();
-    o.key = key;
     if (!o.keys.insert(key).second) {
+      o.key = key;
       const std::string place = Place(open_.size() - 1);
       throw SceneError(name_ + ": " + (place.empty() ? "" : place + ": ") + "the key " + QuotedText(key) +
                        " is given twice");
     }
+    o.key = key;
+    o.slot = &(*o.value)[std::move(key)];
     return true;
   }
-  // The parse that follows reports the error in its own words.
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    // A number past the double range (1e400) is well-formed JSON this reader cannot hold.
+    const bool range = dynamic_cast<const json::out_of_range*>(&e) != nullptr;
+    throw SceneError(name_ + (range ? ": " : ": malformed JSON: ") + ShownText(WithoutExceptionId(e.what()), 200));
+  }
 
  private:
-  // One entry per open object or array: the keys seen, or the index of the next element.
+  // One entry per open object or array: its value, the keys seen, or the index of the next element.
   struct Open {
     bool array = false;
+    json* value = nullptr;
     std::set<std::string> keys;
     std::string key;
+    json* slot = nullptr;  // the value of the key just read
     size_t index = 0;
   };
 
@@ -295,27 +305,46 @@ class SceneTextCheck : public nlohmann::json_sax<json> {
     if (++values_ > kMaxSceneValues)
       Refuse("more than " + std::to_string(kMaxSceneValues) + " values; a scene holds a few thousand");
   }
-  void ElementDone() {
-    if (!open_.empty() && open_.back().array) ++open_.back().index;
+  // Puts the value where the text has it: the root, the next element, or the key just read. An
+  // array's elements are only added while it is the innermost open level, so a pointer into it
+  // stays good while an element of it is open.
+  json* Put(json&& value) {
+    if (open_.empty()) {
+      *root_ = std::move(value);
+      return root_;
+    }
+    Open& o = open_.back();
+    if (o.array) {
+      o.value->push_back(std::move(value));
+      ++o.index;
+      return &o.value->back();
+    }
+    *o.slot = std::move(value);
+    return o.slot;
   }
-  bool Value() {
+  bool Value(json&& value) {
     Count();
-    ElementDone();
+    Put(std::move(value));
     return true;
   }
   bool Start(bool array) {
     if (open_.size() == kMaxSceneNesting) Refuse("nested more than " + std::to_string(kMaxSceneNesting) + " levels deep");
     Count();
-    open_.push_back({array, {}, {}, 0});
+    // The place of an array's element counts it from its start, as for values.
+    const bool inArray = !open_.empty() && open_.back().array;
+    json* value = Put(array ? json::array() : json::object());
+    if (inArray) --open_.back().index;
+    open_.push_back({array, value, {}, {}, nullptr, 0});
     return true;
   }
   bool End() {
     open_.pop_back();
-    ElementDone();
+    if (!open_.empty() && open_.back().array) ++open_.back().index;
     return true;
   }
 
   const std::string& name_;
+  json* root_;
   std::vector<Open> open_;
   size_t values_ = 0;
 };
@@ -324,15 +353,10 @@ json ParseJson(const std::string& text, const std::string& name) {
   // The parser takes a NUL byte for the end of the text and would pass over whatever follows it.
   if (const size_t nul = text.find('\0'); nul != std::string::npos)
     throw SceneError(name + ": malformed JSON: a NUL byte at byte " + std::to_string(nul + 1));
-  try {
-    SceneTextCheck check(name);
-    json::sax_parse(text, &check);
-    return json::parse(text);
-  } catch (const json::out_of_range& e) {  // a number past the double range, e.g. 1e400
-    throw SceneError(name + ": " + ShownText(WithoutExceptionId(e.what()), 200));
-  } catch (const json::exception& e) {
-    throw SceneError(name + ": malformed JSON: " + ShownText(WithoutExceptionId(e.what()), 200));
-  }
+  json root;
+  SceneTextReader reader(name, &root);
+  json::sax_parse(text, &reader);
+  return root;
 }
 
 }  // namespace
@@ -469,7 +493,8 @@ Scene BuildScene(Host& host, const SceneFile& file) {
       CheckKeys(keys[k], at, {"frame", "text"});
       if (!keys[k].contains("frame") || !keys[k].contains("text")) Fail(at, "a text key needs frame and text");
       if (!keys[k]["text"].is_string()) Fail(at + ".text", "expected a string");
-      layer.AddMarker(Number(keys[k]["frame"], at + ".frame") / rate, Utf16(keys[k]["text"].get<std::string>(), at + ".text"));
+      layer.AddMarker(Number(keys[k]["frame"], at + ".frame") / rate,
+                      Utf16(keys[k]["text"].get_ref<const std::string&>(), at + ".text"));
     }
   }
 

@@ -72,8 +72,31 @@ long long WriteSome(int fd, const void* data, std::size_t size, std::error_code*
   return n;
 }
 
-std::size_t LongestName(const std::string& folder) {
-  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+// O_PATH: the folder is only named through, so it needs no permission to be read.
+std::error_code OpenFolder(const std::string& path, Folder* folder) {
+  int fd;
+  do fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  folder->fd = fd;
+  folder->path = path;
+  return {};
+}
+
+void CloseFolder(Folder* folder) {
+  if (folder->fd >= 0) ::close(folder->fd);
+  folder->fd = -1;
+}
+
+std::error_code KindIn(const Folder& folder, const std::string& name, FileKind* kind) {
+  struct stat st {};
+  if (::fstatat(folder.fd, name.c_str(), &st, 0) != 0) return LastError();
+  *kind = KindOfMode(st.st_mode);
+  return {};
+}
+
+std::size_t LongestName(const Folder& folder) {
+  const long longest = ::fpathconf(folder.fd, _PC_NAME_MAX);
   return longest > 0 ? static_cast<std::size_t>(longest) : 255;
 }
 
@@ -81,8 +104,11 @@ std::size_t NameLength(const std::string& name) { return name.size(); }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
-int CreateNew(const std::string& path, std::error_code* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+// O_EXCL with O_CREAT fails on a link of the name too, so a planted one is never followed.
+int CreateNew(const Folder& folder, const std::string& name, std::error_code* error) {
+  int fd;
+  do fd = ::openat(folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
   if (fd < 0) *error = LastError();
   return fd;
 }
@@ -92,10 +118,10 @@ std::error_code Flush(int fd) { return ::fsync(fd) == 0 ? std::error_code() : La
 // Interrupted, Linux has closed the descriptor all the same, and the data was flushed before.
 std::error_code Close(int fd) { return ::close(fd) == 0 || errno == EINTR ? std::error_code() : LastError(); }
 
-std::error_code Replace(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : LastError();
+std::error_code Replace(const Folder& folder, const std::string& from, const std::string& to) {
+  return ::renameat(folder.fd, from.c_str(), folder.fd, to.c_str()) == 0 ? std::error_code() : LastError();
 }
 
-void Remove(const std::string& path) { ::unlink(path.c_str()); }
+void Remove(const Folder& folder, const std::string& name) { ::unlinkat(folder.fd, name.c_str(), 0); }
 
 }  // namespace hostsim::file_calls

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "hostsim/platform/file_calls.h"
 #include "hostsim/platform/windows/wide_path.h"
@@ -64,16 +65,38 @@ long long WriteSome(int fd, const void* data, std::size_t size, std::error_code*
   return n;
 }
 
+// Windows has no calls relative to an open folder; names are joined to its path.
+std::error_code OpenFolder(const std::string& path, Folder* folder) {
+  FileKind kind;
+  if (const std::error_code error = KindOf(path, &kind)) return error;
+  if (!kind.directory) return std::make_error_code(std::errc::not_a_directory);
+  folder->path = path;
+  return {};
+}
+
+void CloseFolder(Folder*) {}
+
+static std::wstring PathIn(const Folder& folder, const std::string& name) {
+  return (std::filesystem::path(WidePath(folder.path)) / WidePath(name)).wstring();
+}
+
+std::error_code KindIn(const Folder& folder, const std::string& name, FileKind* kind) {
+  struct _stat64 st {};
+  if (_wstat64(PathIn(folder, name).c_str(), &st) != 0) return LastError();
+  *kind = KindOfMode(st.st_mode);
+  return {};
+}
+
 // Every file system Windows writes to takes names of up to 255 UTF-16 units; asking the volume
 // instead costs a message on standard error under Wine for every file on its root drive.
-std::size_t LongestName(const std::string&) { return 255; }
+std::size_t LongestName(const Folder&) { return 255; }
 
 std::size_t NameLength(const std::string& name) { return WidePath(name).size(); }
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
-int CreateNew(const std::string& path, std::error_code* error) {
-  const int fd = _wopen(WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+int CreateNew(const Folder& folder, const std::string& name, std::error_code* error) {
+  const int fd = _wopen(PathIn(folder, name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                         _S_IREAD | _S_IWRITE);
   if (fd < 0) *error = LastError();
   return fd;
@@ -84,12 +107,13 @@ std::error_code Flush(int fd) { return _commit(fd) == 0 ? std::error_code() : La
 std::error_code Close(int fd) { return _close(fd) == 0 ? std::error_code() : LastError(); }
 
 // Replaces an existing file in one step, as rename does on Linux.
-std::error_code Replace(const std::string& from, const std::string& to) {
-  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+std::error_code Replace(const Folder& folder, const std::string& from, const std::string& to) {
+  if (MoveFileExW(PathIn(folder, from).c_str(), PathIn(folder, to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return {};
   return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
-void Remove(const std::string& path) { _wunlink(WidePath(path).c_str()); }
+void Remove(const Folder& folder, const std::string& name) { _wunlink(PathIn(folder, name).c_str()); }
 
 }  // namespace hostsim::file_calls

@@ -3,8 +3,10 @@
 // that would garble a message.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -208,6 +210,97 @@ TEST_F(SceneInput, TexturePngsAreJudgedByTheirHeaderBeforeDecodingAndCorruptOnes
   }
   Put(dir / "t.png", png);
   EXPECT_EQ(LoadError(R"({"texture": "t.png"})"), "") << "the untouched image loads";
+}
+
+// The process's peak memory so far, in kilobytes.
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+  return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc32(type + data));
+}
+
+// A PNG of the header's fields whose image data is `raw` compressed as one stream.
+std::string PngOf(std::uint32_t width, std::uint32_t height, char depth, char colour, char interlace,
+                  const std::string& raw) {
+  const std::string header = BigEndian(width) + BigEndian(height) + std::string{depth, colour, 0, 0, interlace};
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 9);
+  packed.resize(size);
+  return kSignature + Chunk("IHDR", header) + Chunk("IDAT", packed) + Chunk("IEND", "");
+}
+
+TEST_F(SceneInput, ATexturePngChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeMemoryIsTakenForIt) {
+  // A text chunk claiming 2 GiB in a 51-byte file had the decoder take 2.1 GB and 16 s first.
+  struct Case {
+    const char* type;
+    std::uint32_t claimed;
+  } cases[] = {{"tEXt", 0x7fffffffu}, {"tEXt", 0x40000000u}, {"iCCP", 0x7fffffffu},
+               {"zTXt", 0x7fffffffu}, {"IDAT", 0x7fffffffu}, {"vpAg", 0x7fffffffu}};
+  // A valid image first, so that what the host and its decoder take anyway is already in the peak.
+  hostsim::World small(8, 8, PF_PixelFormat_ARGB32);
+  hostsim::WritePng(*small, (dir / "t.png").string());
+  ASSERT_EQ(LoadError(R"({"texture": "t.png"})"), "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " claiming " + std::to_string(c.claimed) + " bytes");
+    const std::string lying = kSignature + Header(8, 8) + BigEndian(c.claimed) + c.type + std::string(10, 'x');
+    ASSERT_EQ(lying.size(), 51u);
+    Put(dir / "t.png", lying);
+    const long before = PeakKilobytes();
+    EXPECT_EQ(LoadError(R"({"texture": "t.png"})"),
+              "s.json: texture: " + (dir / "t.png").string() + ": corrupt PNG image: the file ends before the image does");
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
+  }
+}
+
+// What the rows of the header's image inflate to, a filter byte before each row of each pass.
+size_t RowBytes(size_t width, size_t height, size_t bitsPerPixel, bool interlaced) {
+  const auto rows = [&](size_t columns, size_t count) { return columns && count ? count * (1 + (columns * bitsPerPixel + 7) / 8) : 0; };
+  if (!interlaced) return rows(width, height);
+  const size_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  size_t total = 0;
+  for (const auto& p : passes) {
+    const size_t columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+    const size_t count = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+    total += rows(columns, count);
+  }
+  return total;
+}
+
+TEST_F(SceneInput, TexturePngDataPastTheImagesLastRowIsCorrupt) {
+  const std::string path = (dir / "t.png").string();
+  const std::string pastLastRow = "s.json: texture: " + path + ": corrupt PNG image: its data goes on past the image's last row";
+  const std::string short_ = "s.json: texture: " + path + ": corrupt PNG image: its data does not decode";
+  // A 10 x 10 image whose data goes on for 64 MiB more (64 KiB compressed): it was decoded to the
+  // end and shown.
+  Put(dir / "t.png", PngOf(10, 10, 8, 6, 0, std::string(RowBytes(10, 10, 32, false) + (std::size_t{64} << 20), '\0')));
+  EXPECT_EQ(LoadError(R"({"texture": "t.png"})"), pastLastRow);
+  // Each kind of image takes exactly its rows: one byte fewer does not decode, one more is past the last row.
+  struct Case {
+    std::uint32_t width, height;
+    char depth, colour;
+    size_t bitsPerPixel;
+    bool interlaced;
+  } cases[] = {
+      {10, 10, 8, 6, 32, false}, {13, 7, 1, 0, 1, true},  {5, 3, 16, 2, 48, true},
+      {3, 9, 8, 4, 16, true},    {1, 1, 8, 6, 32, true},  {17, 33, 4, 0, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + std::to_string(c.bitsPerPixel) +
+                 " bits a pixel" + (c.interlaced ? ", interlaced" : ""));
+    const size_t exact = RowBytes(c.width, c.height, c.bitsPerPixel, c.interlaced);
+    for (const long more : {-1L, 0L, 1L}) {
+      SCOPED_TRACE(more);
+      Put(dir / "t.png", PngOf(c.width, c.height, c.depth, c.colour, c.interlaced ? 1 : 0,
+                               std::string(exact + static_cast<size_t>(more), '\0')));
+      EXPECT_EQ(LoadError(R"({"texture": "t.png"})"), more < 0 ? short_ : more > 0 ? pastLastRow : "");
+    }
+  }
 }
 
 TEST_F(SceneInput, AKeyGivenTwiceInAnObjectIsAnErrorNamingItAndItsPlace) {

@@ -1,13 +1,11 @@
-#include "hostsim/process_allocator.h"
-
-#if defined(__GLIBC__)
+// The process's allocator on Linux: glibc's, told to keep freed memory for the next frame.
 #include <malloc.h>
-#endif
+
+#include "hostsim/platform/process_allocator.h"
 
 namespace hostsim {
 
 void SetUpProcessAllocator() {
-#if defined(__GLIBC__)
   // Large blocks would otherwise be mapped afresh and unmapped on every free.
   mallopt(M_MMAP_MAX, 0);
   // Keep up to this much free memory at the top of the heap between frames. A frame's blocks do not
@@ -22,8 +20,6 @@ void SetUpProcessAllocator() {
   // a 1080p render). The blocks that outlive a frame are small now, so one heap no longer grows
   // with the number of frames.
   mallopt(M_ARENA_MAX, 1);
-#endif
-  // Windows' heap keeps freed blocks for reuse by itself and has no such settings.
 }
 
 }  // namespace hostsim
