@@ -10,8 +10,11 @@ namespace numbrell_cli {
 void EndOnLostDisplay();
 
 // Watches the display from a connection of the command's own, so that its loss ends the command
-// at once rather than when a render thread next talks to the server (llvmpipe draws without it).
-// Does nothing where no display can be opened.
+// at once rather than when a thread next talks to the server (llvmpipe draws without it), or
+// inside the GL library, which does not check every reply of a server that has gone. Call it
+// before any other thread is made: from then on the watcher alone takes the stop signals, so that
+// one sent with the loss is seen whichever comes first (the others start with them blocked; an
+// exec from them would pass that on). Does nothing where no display can be opened.
 void WatchDisplay();
 
 }  // namespace numbrell_cli

@@ -144,12 +144,14 @@ int main(int argc, char** argv) {
     if (!g || *g < 1 || *g > 62) return refuse("--glyphs", "a whole number from 1 to 62", glyphs);
     glyphCount = *g;
   }
+  // Every command opens the display when it makes the host; a loss before or during that is
+  // watched for as during a render.
+  numbrell_cli::WatchDisplay();
   try {
     if (*about) return RunAbout();
     if (*controls) return RunControls(controlsScene);
     if (*render) {
       if (render->count("--frames")) renderOptions.frames = renderFrames;
-      numbrell_cli::WatchDisplay();
       return numbrell_cli::RunRender(renderOptions);
     }
     if (*texture) return numbrell_cli::RunTexture(texturePath, glyphCount);
