@@ -161,7 +161,7 @@ TEST_F(RenderCommandRun, AFrameWhoseTargetsCannotBeMadeIsAFailure) {
     const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out.string(), "2>&1");
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("Framebuffer Error - GL_FRAMEBUFFER_"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("numbrell: frame 0: the effect returned error 4\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("numbrell: frame 0: the effect returned error 4 (out of memory)\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("0 of 1 frames written"), std::string::npos) << run.output;
     EXPECT_EQ(Lines(run.output), 3) << "the GL's line, the error and the count: " << run.output;
     EXPECT_FALSE(fs::exists(out / "frame_0000.png")) << "no blank frame";
