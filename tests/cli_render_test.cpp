@@ -224,6 +224,30 @@ TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
   EXPECT_FALSE(fs::exists(dir / "nowhere")) << "nothing is made through the link";
 }
 
+TEST_F(RenderCommandRun, AFolderThatCannotBeWrittenIsRefusedBeforeAnyFrame) {
+  const fs::path folder = dir / "kept";
+  fs::create_directories(folder);
+  const std::string render = std::string(NUMBRELL_CLI_PATH) + " render " + TinyScene() + " --frames 0-0 -o " + folder.string();
+  std::string command, reason;
+  if (::geteuid() != 0) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    command = render;
+    reason = "Permission denied";
+  } else {
+    // Permission bits do not stop root: the folder is made read-only by a mount, in a mount
+    // namespace of the command's own, so that nothing outside it sees the mount.
+    if (RunCommandLine("unshare --mount true 2>&1").status != 0) GTEST_SKIP() << "no mount namespace can be made here";
+    command = "unshare --mount sh -c 'mount --bind " + folder.string() + " " + folder.string() + " && mount -o remount,bind,ro " +
+              folder.string() + " " + folder.string() + " && exec " + render + "'";
+    reason = "Read-only file system";
+  }
+  const CommandResult run = RunCommandLine(command + " 2>&1 >/dev/null");
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.output, "numbrell: " + folder.string() + ": cannot write frames there: " + reason + "\n");
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(RenderCommandRun, TheTextureIsWrittenUnderTheLongestNameTheFolderTakes) {
   const long most = ::pathconf(dir.c_str(), _PC_NAME_MAX);
   const std::string name = std::string(static_cast<size_t>(most > 0 ? most : 255) - 4, 't') + ".png";
