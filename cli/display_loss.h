@@ -5,8 +5,9 @@ namespace numbrell_cli {
 
 // Xlib's own handler calls exit() from inside whichever call met the loss, with other render
 // threads still inside the effect and its GL; the host owns its process and ends it instead,
-// with 128 + the signal's number when a stop signal came first, else 1. Files are written whole
-// or not at all, so every frame on disk stays whole; a hidden temporary file may be left.
+// with 128 + the signal's number when a stop signal came first or with the loss, else 1. Files
+// are written whole or not at all, so every frame on disk stays whole; a hidden temporary file
+// may be left.
 void EndOnLostDisplay();
 
 // Watches the display from a connection of the command's own, so that its loss ends the command

@@ -34,11 +34,18 @@ std::atomic<int> gWatchedSocket{-1};
 thread_local bool tIsWatcher = false;
 struct sigaction gEarlierFault[std::size(kFaults)];
 
+// Until the watcher has taken the report, at most kWaitForWatcherMs.
 void WaitForTheWatcher() {
   for (int ms = 0; ms < kWaitForWatcherMs && !gLossReported; ms += 10) {
     const timespec tenMs{0, 10'000'000};
     nanosleep(&tenMs, nullptr);
   }
+}
+
+// Time for the watcher, which has seen the loss or soon will, to end the process.
+void WaitForTheEnd() {
+  const timespec wait{kWaitForWatcherMs / 1000, 0};
+  nanosleep(&wait, nullptr);
 }
 
 sigset_t StopSignalSet() {
@@ -82,15 +89,15 @@ int DisplayLost(Display* display) {
 
 // A fault on another thread while the server goes is the loss too: the GL library does not check
 // every reply, and a connection that ends under it is not always passed to the loss handler. The
-// watcher reports it; any other fault, or one the watcher does not report, takes its earlier
-// handling once this returns (the faulting instruction runs again). poll, nanosleep and sigaction
-// are async-signal-safe.
+// watcher reports it and ends the process; any other fault, or one that outlasts the wait, takes
+// its earlier handling once this returns (the faulting instruction runs again). poll, nanosleep,
+// sigaction and raise are async-signal-safe.
 extern "C" void FaultWhileWatching(int signal, siginfo_t* info, void*) {
   const int savedErrno = errno;
   pollfd watched{gWatchedSocket.load(), POLLRDHUP, 0};
   if (!tIsWatcher && (gLossReported || (poll(&watched, 1, kLossShowsMs) == 1 &&
                                         (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)))
-    WaitForTheWatcher();
+    WaitForTheEnd();
   for (std::size_t i = 0; i < std::size(kFaults); ++i)
     if (kFaults[i] == signal) sigaction(signal, &gEarlierFault[i], nullptr);
   // One sent by kill or raise does not come again by itself.
