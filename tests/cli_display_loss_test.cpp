@@ -265,7 +265,7 @@ TEST_F(DisplayLoss, ADisplayLostWhileACommandSetsUpEndsItWithTheErrorNeverACrash
       {"render", scene, "--frames", "0-0", "-o", out().string()},
   };
   // After the host's first connection (the command's own watch has connected before it): at once,
-  // and on during the effect's global set-up.
+  // and later during the effect's global set-up.
   const int delaysMs[] = {0, 20, 60, 150};
   for (const auto& args : commands) {
     for (int delay : delaysMs) {
@@ -315,9 +315,7 @@ TEST_F(DisplayLoss, AStopSignalSentWithTheLossGivesTheSignalsStatus) {
     ASSERT_FALSE(server.display().empty()) << server.Log();
     const pid_t group = server.process().pid();
     std::vector<std::string> argv = {NUMBRELL_CLI_PATH, c.command, scene};
-    if (std::string(c.command) == "render")
-      for (const char* a : {"--threads", "2", "-o"}) argv.push_back(a);
-    if (std::string(c.command) == "render") argv.push_back(out().string());
+    if (std::string(c.command) == "render") argv.insert(argv.end(), {"--threads", "2", "-o", out().string()});
     Child child(argv, server.display(), log().string(), nullptr, group);
     ASSERT_GT(child.pid(), 0);
     if (c.midRender) {
