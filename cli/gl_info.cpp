@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "cli/command_output.h"
+#include "cli/host_error_text.h"
 #include "cli/platform/gl_display.h"
 #include "hostsim/scene/scene.h"
 
@@ -29,7 +31,7 @@ int RunGLInfo(char** argv) {
   hostsim::Composition& comp = host.project().AddComposition("Comp 1", 1920, 1080, 30.0, 10.0);
   const hostsim::EffectInstance& instance = host.ApplyEffect(comp.AddLayer("Counter", hostsim::LayerKind::SOLID));
   if (PF_Err err = host.lastParamsSetupResult()) {
-    std::cerr << "numbrell: parameter set-up failed with error " << err << "\n";
+    std::cerr << "numbrell: parameter set-up failed with " << HostErrorText(err) << "\n";
     return 1;
   }
   // A display that cannot be reached leaves the popups empty ("NULL", limit 0): that is no GL, not
@@ -40,7 +42,7 @@ int RunGLInfo(char** argv) {
     return 1;
   }
   std::cout << GLInfoText(instance);
-  return 0;
+  return OutputWritten() ? 0 : 1;
 }
 
 }  // namespace numbrell_cli

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "cli/command_output.h"
 #include "cli/controls_text.h"
 #include "cli/platform/display_loss.h"
 #include "cli/gl_info.h"
+#include "cli/host_error_text.h"
 #include "cli/render_command.h"
 #include "cli/platform/utf8_command_line.h"
 #include "hostsim/host.h"
@@ -25,11 +27,11 @@ int RunAbout() {
   hostsim::Host host;
   std::string message;
   if (PF_Err err = host.About(&message)) {
-    std::cerr << "numbrell: the effect's About command failed with error " << err << "\n";
+    std::cerr << "numbrell: the effect's About command failed with " << numbrell_cli::HostErrorText(err) << "\n";
     return 1;
   }
   std::cout << message << "\n";
-  return 0;
+  return numbrell_cli::OutputWritten() ? 0 : 1;
 }
 
 // The panel as the host shows it for the scene, after the effect's controls update.
@@ -44,11 +46,11 @@ int RunControls(const std::string& scenePath) {
   }
   for (const std::string& w : scene.warnings) std::cerr << "numbrell: warning: " << w << "\n";
   if (PF_Err err = host.UpdateParamsUI(*scene.instance)) {
-    std::cerr << "numbrell: the effect's controls update failed with error " << err << "\n";
+    std::cerr << "numbrell: the effect's controls update failed with " << numbrell_cli::HostErrorText(err) << "\n";
     return 1;
   }
   std::cout << numbrell_cli::ControlsText(*scene.instance);
-  return 0;
+  return numbrell_cli::OutputWritten() ? 0 : 1;
 }
 
 // The whole text as a number in plain digits (no sign, space or fraction); none otherwise.
@@ -150,12 +152,14 @@ int main(int argc, char** argv) {
     if (!g || *g < 1 || *g > 62) return refuse("--glyphs", "a whole number from 1 to 62", glyphs);
     glyphCount = *g;
   }
+  // Every command opens the display when it makes the host; a loss before or during that is
+  // watched for as during a render.
+  numbrell_cli::WatchDisplay();
   try {
     if (*about) return RunAbout();
     if (*controls) return RunControls(controlsScene);
     if (*render) {
       if (render->count("--frames")) renderOptions.frames = renderFrames;
-      numbrell_cli::WatchDisplay();
       return numbrell_cli::RunRender(renderOptions);
     }
     if (*texture) return numbrell_cli::RunTexture(texturePath, glyphCount);

@@ -11,7 +11,9 @@
 #include <mutex>
 #include <sstream>
 
+#include "cli/command_output.h"
 #include "cli/contact_sheet.h"
+#include "cli/host_error_text.h"
 #include "cli/platform/folder_refusal.h"
 #include "cli/platform/gl_display.h"
 #include "cli/stop_signals.h"
@@ -39,6 +41,10 @@ std::string FrameFile(int frame) {
   std::snprintf(name, sizeof name, "frame_%04d.png", frame);
   return name;
 }
+
+// A path within a line: quoted, its control characters escaped, so that it can neither split the
+// line nor reach the terminal as a command.
+std::string Shown(const std::string& path) { return hostsim::QuotedText(path, hostsim::kShownPathMessage); }
 
 // Why the folder cannot take the frames; empty when it can (it is made when missing).
 std::string CannotWriteTo(const std::string& dir) {
@@ -135,8 +141,8 @@ int RunRender(const RenderOptions& options) {
       const std::string at = "frame " + std::to_string(frame) + ": ";
       std::string problem;
       if (result.preRenderErr || result.renderErr) {
-        problem = at + "the effect returned error " + std::to_string(result.preRenderErr ? result.preRenderErr : result.renderErr);
-        if (!result.returnMsg.empty()) problem += " (" + result.returnMsg + ")";
+        problem = at + "the effect returned " + HostErrorText(result.preRenderErr ? result.preRenderErr : result.renderErr);
+        if (!result.returnMsg.empty()) problem += ": " + result.returnMsg;
       } else if (!result.returnMsg.empty()) {
         problem = at + result.returnMsg;  // the effect's own message: it drew nothing
       } else if (!result.output) {
@@ -179,12 +185,12 @@ int RunRender(const RenderOptions& options) {
   if (const int stop = StopSignals::Received(); !failure.empty() || stop) {
     std::cerr << (terminal && written < count ? "\n" : "") << "numbrell: "
               << (failure.empty() ? std::string("stopped by ") + StopSignals::Name(stop) : failure) << "\n";
-    std::cerr << "numbrell: " << written << " of " << count << " frames written to " << options.outDir
+    std::cerr << "numbrell: " << written << " of " << count << " frames written to " << Shown(options.outDir)
               << (contactWritten ? ", and contact.png" : ", no contact sheet") << "\n";
     return failure.empty() ? StopSignals::ExitStatus(stop) : 1;
   }
-  std::cout << "numbrell: " << written << " frames written to " << options.outDir << "\n";
-  return 0;
+  std::cout << "numbrell: " << written << " frames written to " << Shown(options.outDir) << "\n";
+  return OutputWritten() ? 0 : 1;
 }
 
 std::string DefaultScenePath() {
@@ -214,11 +220,11 @@ int RunTexture(const std::string& path, int glyphs) {
   }
   hostsim::WritePng(*image, path);
   if (const int stop = StopSignals::Received()) {
-    std::cerr << "numbrell: stopped by " << StopSignals::Name(stop) << " once the texture was written to " << path << "\n";
+    std::cerr << "numbrell: stopped by " << StopSignals::Name(stop) << " once the texture was written to " << Shown(path) << "\n";
     return StopSignals::ExitStatus(stop);
   }
-  std::cout << "numbrell: " << texture.width << " x " << texture.height << " texture written to " << path << "\n";
-  return 0;
+  std::cout << "numbrell: " << texture.width << " x " << texture.height << " texture written to " << Shown(path) << "\n";
+  return OutputWritten() ? 0 : 1;
 }
 
 }  // namespace numbrell_cli

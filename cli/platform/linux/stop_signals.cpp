@@ -1,6 +1,7 @@
 // Stop signals on Linux, behind cli/stop_signals.h: SIGINT, SIGTERM and SIGHUP themselves.
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -17,7 +18,10 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kCount = std::size(kSignals);
 
 struct sigaction gEarlier[kCount];
-bool gInstalled[kCount] = {};
+// Read by the handler, on whichever thread takes the signal (with a display, the watcher's): only
+// a lock-free atomic is safe to share with it.
+std::atomic<bool> gInstalled[kCount] = {};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // sigaction and kill are async-signal-safe; errno is kept for the code the signal interrupted.
 extern "C" void RecordStop(int signal) {

@@ -1,6 +1,7 @@
-// The X display going away under a render: Ctrl-C to a render under a private X server (which
-// the same Ctrl-C ends) and an X server killed mid-render both end the command within seconds,
-// with one error naming the display, and leave only whole frames.
+// The X display going away under a command: Ctrl-C to a render under a private X server (which
+// the same Ctrl-C ends), an X server killed mid-render or while any command sets up its host, and
+// a stop signal sent together with the loss all end the command within seconds, with one error
+// naming the display and the status of the signal if one came, and leave only whole frames.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 class Child {
  public:
   Child(const std::vector<std::string>& argv, const std::string& display, const std::string& log,
-        const std::function<void(posix_spawn_file_actions_t&)>& moreActions = nullptr) {
+        const std::function<void(posix_spawn_file_actions_t&)>& moreActions = nullptr, pid_t group = 0) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
@@ -58,7 +60,7 @@ class Child {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, signal);
     posix_spawnattr_setsigdefault(&attributes, &stopSignals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setpgroup(&attributes, group);
     if (posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid_ = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -73,6 +75,12 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   pid_t pid() const { return pid_; }
+  // Whether the child has ended, reaping it if so.
+  bool Ended() {
+    int status = 0;
+    if (!ended_ && waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
   // The wait status once the child has ended, or -1 after `limit`.
   int WaitAtMost(std::chrono::seconds limit) {
     const auto end = Clock::now() + limit;
@@ -122,6 +130,50 @@ std::string Read(const std::filesystem::path& path) {
   text << std::ifstream(path).rdbuf();
   return text.str();
 }
+
+// A private X server in a process group of its own, which logs each client's connection.
+class PrivateServer {
+ public:
+  explicit PrivateServer(const std::filesystem::path& folder) : log_(folder / "xvfb.txt") {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    // The server writes the display number it chose to descriptor 3.
+    server_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-audit", "4", "-screen", "0", "640x480x24", "-noreset",
+                                 "-nolisten", "tcp"},
+        "", log_.string(), [&](posix_spawn_file_actions_t& actions) { posix_spawn_file_actions_adddup2(&actions, fds[1], 3); });
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+
+  // Empty when the server did not start.
+  const std::string& display() const { return display_; }
+  Child& process() { return *server_; }
+  std::string Log() const { return Read(log_); }
+
+  // Whether a process with that id made `count` connections to the server within `limit`.
+  bool WaitForClientOf(pid_t pid, int count, std::chrono::seconds limit) const {
+    const std::string mark = " pid=" + std::to_string(pid) + " )";
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      const std::string log = Log();
+      int seen = 0;
+      for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++seen;
+      if (seen >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+ private:
+  std::filesystem::path log_;
+  std::unique_ptr<Child> server_;
+  std::string display_;
+};
 
 class DisplayLoss : public ScratchFolderTest {
  protected:
@@ -199,6 +251,90 @@ TEST_F(DisplayLoss, AnXServerKilledMidRenderEndsItWithAnErrorNamingTheDisplay) {
   EXPECT_NE(text.find(error), std::string::npos) << text;
   EXPECT_EQ(text.find(error), text.rfind(error)) << "one error only\n" << text;
   ExpectOnlyWholeFrames();
+}
+
+TEST_F(DisplayLoss, ADisplayLostWhileACommandSetsUpEndsItWithTheErrorNeverACrash) {
+  // The host's set-up opens the display and makes its GL contexts; the GL library does not check
+  // every reply, so a server that goes meanwhile must be met by the command's own watch first.
+  const std::string scene = NUMBRELL_SOURCE_DIR "/examples/default.json";
+  const std::vector<std::vector<std::string>> commands = {
+      {"about"},
+      {"controls", scene},
+      {"gl-info"},
+      {"texture", (dir / "texture.png").string()},
+      {"render", scene, "--frames", "0-0", "-o", out().string()},
+  };
+  // After the host's first connection (the command's own watch has connected before it): at once,
+  // and later during the effect's global set-up.
+  const int delaysMs[] = {0, 20, 60, 150};
+  for (const auto& args : commands) {
+    for (int delay : delaysMs) {
+      SCOPED_TRACE(args[0] + ", " + std::to_string(delay) + " ms");
+      PrivateServer server(dir);
+      ASSERT_FALSE(server.display().empty()) << server.Log();
+      std::vector<std::string> argv = {NUMBRELL_CLI_PATH};
+      argv.insert(argv.end(), args.begin(), args.end());
+      Child child(argv, server.display(), log().string());
+      ASSERT_GT(child.pid(), 0);
+      ASSERT_TRUE(server.WaitForClientOf(child.pid(), 2, std::chrono::seconds(30))) << Read(log()) << server.Log();
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      ASSERT_FALSE(child.Ended()) << "the command finished before its display went\n" << Read(log());
+      kill(server.process().pid(), SIGKILL);
+      ASSERT_NE(server.process().WaitAtMost(std::chrono::seconds(10)), -1);
+      const int status = child.WaitAtMost(std::chrono::seconds(30));
+      const std::string text = Read(log());
+      ASSERT_NE(status, -1) << "the command did not end when its display went\n" << text;
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << text;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+      const std::string error = "numbrell: lost the X display " + server.display() + ";";
+      EXPECT_NE(text.find(error), std::string::npos) << text;
+      EXPECT_EQ(text.find(error), text.rfind(error)) << "one error only\n" << text;
+    }
+  }
+}
+
+TEST_F(DisplayLoss, AStopSignalSentWithTheLossGivesTheSignalsStatus) {
+  // One signal to a group that holds the command and its X server, as Ctrl-C reaches both: the
+  // loss and the signal arrive together, in either order, and the signal's status wins.
+  struct Case {
+    const char* command;
+    int signal;
+    bool midRender;  // sent once a frame is written; else during the host's set-up
+  } cases[] = {
+      {"render", SIGINT, true},  {"render", SIGTERM, true}, {"render", SIGHUP, true}, {"render", SIGINT, false},
+      {"controls", SIGINT, false}, {"render", SIGINT, true}, {"render", SIGTERM, true}, {"render", SIGINT, true},
+      {"controls", SIGTERM, false}, {"render", SIGHUP, true}, {"render", SIGINT, true}, {"render", SIGTERM, false},
+  };
+  // Small frames without end, so that the signal always comes mid-render or before.
+  const std::string scene =
+      WriteFile("scene.json", R"({"composition": {"width": 48, "height": 16, "frameRate": 120, "duration": 3600}})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + strsignal(c.signal) + (c.midRender ? " mid-render" : " at set-up"));
+    std::filesystem::remove_all(out());
+    PrivateServer server(dir);
+    ASSERT_FALSE(server.display().empty()) << server.Log();
+    const pid_t group = server.process().pid();
+    std::vector<std::string> argv = {NUMBRELL_CLI_PATH, c.command, scene};
+    if (std::string(c.command) == "render") argv.insert(argv.end(), {"--threads", "2", "-o", out().string()});
+    Child child(argv, server.display(), log().string(), nullptr, group);
+    ASSERT_GT(child.pid(), 0);
+    if (c.midRender) {
+      ASSERT_TRUE(WaitForFile(out() / "frame_0000.png", std::chrono::seconds(120))) << Read(log());
+    } else {
+      ASSERT_TRUE(server.WaitForClientOf(child.pid(), 2, std::chrono::seconds(60))) << Read(log());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(child.Ended()) << Read(log());
+    kill(-group, c.signal);
+    const int status = child.WaitAtMost(std::chrono::seconds(30));
+    const std::string text = Read(log());
+    ASSERT_NE(status, -1) << "the command did not end\n" << text;
+    // A command that does not stop at a safe point takes the signal's own action.
+    EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) ||
+                (WIFSIGNALED(status) && WTERMSIG(status) == c.signal && std::string(c.command) != "render"))
+        << (WIFEXITED(status) ? "exit status " : "signal ") << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status))
+        << "\n" << text;
+  }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(Interruption, ASignalEndsARenderWithWholeFramesACountAndTheSignalsStatus)
     if (!c.commandSees) continue;
     EXPECT_NE(run.output.find(std::string("numbrell: stopped by SIG") + c.signal + "\n"), std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(" of 432000 frames written to out, no contact sheet\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" of 432000 frames written to \"out\", no contact sheet\n"), std::string::npos) << run.output;
     EXPECT_EQ(FramesWritten(run.output), frames) << "the count says what is on disk: " << run.output;
     EXPECT_FALSE(fs::exists(out / "contact.png"));
   }
@@ -143,7 +143,7 @@ TEST_F(Interruption, AWriteThatCannotGrowLeavesNoFileAndSaysWhy) {
     const char* count;     // the count line, for a render
   } cases[] = {
       {"render scene.json --frames 0-2 --threads 1 -o out", "numbrell: out/frame_0000.png: cannot write: File too large\n",
-       "numbrell: 0 of 3 frames written to out, no contact sheet\n"},
+       "numbrell: 0 of 3 frames written to \"out\", no contact sheet\n"},
       {"texture out/grid.png", "numbrell: out/grid.png: cannot write: File too large\n", nullptr},
   };
   for (const Case& c : cases) {

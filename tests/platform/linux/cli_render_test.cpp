@@ -161,7 +161,7 @@ TEST_F(RenderCommandRun, AFrameWhoseTargetsCannotBeMadeIsAFailure) {
     const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out.string(), "2>&1");
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("Framebuffer Error - GL_FRAMEBUFFER_"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("numbrell: frame 0: the effect returned error 4\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("numbrell: frame 0: the effect returned error 4 (out of memory)\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("0 of 1 frames written"), std::string::npos) << run.output;
     EXPECT_EQ(Lines(run.output), 3) << "the GL's line, the error and the count: " << run.output;
     EXPECT_FALSE(fs::exists(out / "frame_0000.png")) << "no blank frame";
@@ -222,6 +222,30 @@ TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
     EXPECT_NE(run.status, 0);
   }
   EXPECT_FALSE(fs::exists(dir / "nowhere")) << "nothing is made through the link";
+}
+
+TEST_F(RenderCommandRun, AFolderThatCannotBeWrittenIsRefusedBeforeAnyFrame) {
+  const fs::path folder = dir / "kept";
+  fs::create_directories(folder);
+  const std::string render = std::string(NUMBRELL_CLI_PATH) + " render " + TinyScene() + " --frames 0-0 -o " + folder.string();
+  std::string command, reason;
+  if (::geteuid() != 0) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    command = render;
+    reason = "Permission denied";
+  } else {
+    // Permission bits do not stop root: the folder is made read-only by a mount, in a mount
+    // namespace of the command's own, so that nothing outside it sees the mount.
+    if (RunCommandLine("unshare --mount true 2>&1").status != 0) GTEST_SKIP() << "no mount namespace can be made here";
+    command = "unshare --mount sh -c 'mount --bind " + folder.string() + " " + folder.string() + " && mount -o remount,bind,ro " +
+              folder.string() + " " + folder.string() + " && exec " + render + "'";
+    reason = "Read-only file system";
+  }
+  const CommandResult run = RunCommandLine(command + " 2>&1 >/dev/null");
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.output, "numbrell: " + folder.string() + ": cannot write frames there: " + reason + "\n");
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST_F(RenderCommandRun, TheTextureIsWrittenUnderTheLongestNameTheFolderTakes) {

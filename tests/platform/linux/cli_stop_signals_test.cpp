@@ -1,6 +1,7 @@
 // The command's stop signals, raised in a child process so that a signal's own action can end it:
 // the first SIGINT, SIGTERM or SIGHUP is recorded, a second of any kind ends the process at once,
-// and one ignored when the command started stays ignored.
+// and one ignored when the command started stays ignored; once the handling ends, the earlier
+// handling is back.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -67,6 +68,44 @@ TEST(StopSignals, ASecondOfAnyKindEndsTheProcessAndAnIgnoredOneStaysIgnored) {
       EXPECT_EQ(out.find("survived"), std::string::npos) << out;
     }
   }
+}
+
+extern "C" void EarlierHandler(int) {}
+
+// What the process does with the signal: a handler's address, SIG_DFL or SIG_IGN.
+void (*Handling(int signal))(int) {
+  struct sigaction now {};
+  sigaction(signal, nullptr, &now);
+  return now.sa_handler;
+}
+
+TEST(StopSignals, TheEarlierHandlingComesBackWhenTheyEnd) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved[3];
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &saved[i]);
+  struct Case {
+    void (*earlier)(int);
+    int raised;  // 0: none; the first one resets the handling of all three
+  } cases[] = {{&EarlierHandler, 0}, {&EarlierHandler, SIGTERM}, {SIG_DFL, 0}, {SIG_IGN, 0}, {SIG_IGN, SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.earlier == SIG_DFL ? "default" : c.earlier == SIG_IGN ? "ignored" : "a handler") +
+                 (c.raised ? std::string(", ") + StopSignals::Name(c.raised) + " received" : ""));
+    // SIGINT keeps a handler of its own, so that a mix is put back signal by signal.
+    std::signal(SIGINT, &EarlierHandler);
+    std::signal(SIGTERM, c.earlier);
+    std::signal(SIGHUP, c.earlier);
+    {
+      const StopSignals stopSignals;
+      if (c.earlier != SIG_IGN) {
+        EXPECT_NE(Handling(SIGTERM), c.earlier) << "the stop handling is in place";
+      }
+      if (c.raised) std::raise(c.raised);
+    }
+    EXPECT_EQ(Handling(SIGINT), &EarlierHandler);
+    EXPECT_EQ(Handling(SIGTERM), c.earlier);
+    EXPECT_EQ(Handling(SIGHUP), c.earlier);
+  }
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
 }
 
 }  // namespace

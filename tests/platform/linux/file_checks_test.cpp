@@ -23,7 +23,7 @@
 #include "tests/platform/linux/file_open_hook.h"
 #include "hostsim/file_io.h"
 #include "hostsim/world.h"
-#include "scratch_folder.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
