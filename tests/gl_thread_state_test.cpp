@@ -1,19 +1,32 @@
 // Per-thread GL state on host render threads: made on the first render while the global context
 // exists, reused afterwards, destroyed when the thread ends.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <memory>
 #include <string>
+#include <utility>
 
-#include "render/global_data.h"
+#include "failing_allocations.h"
+#include "host/param_index.h"
+#include "hostsim/host.h"
 #include "host_fixture.h"
+#include "platform_probe.h"
+#include "render/global_data.h"
 #include "hostsim/render_threads.h"
 #include "render/platform/gl_context.h"
 #include "render/thread_gl_state.h"
 #include "x_windows.h"
 #include "scoped_env.h"
+
+void PrintTo(ThreadGL gl, std::ostream* out) {
+  *out << (gl == ThreadGL::THREAD_GL_READY ? "ready" : gl == ThreadGL::THREAD_GL_NONE ? "no GL" : "unusable");
+}
 
 namespace {
 
@@ -22,7 +35,7 @@ struct Seen {
   const ThreadGLState* state = nullptr;
   const void* context = nullptr;
   bool contextCurrent = false;
-  PF_Err err = -1;
+  ThreadGL gl = ThreadGL::THREAD_GL_UNUSABLE;
   ProgramSet programs;
 };
 
@@ -34,7 +47,7 @@ class ThreadGLStateTest : public HostFixture {
     threads.Run(index, [&] {
       PF_InData in = host->MakeInData(nullptr, {});
       in.global_data = globalData;
-      seen.err = EnsureThreadGLState(&in);
+      seen.gl = EnsureThreadGLState(&in);
       if (const ThreadGLState* state = UsableThreadGLState()) {
         seen.state = state;
         seen.context = state->contextRecord->glContext;
@@ -91,7 +104,7 @@ TEST_F(ThreadGLStateTest, WithoutAGlobalContextNoStateIsMadeAndTheTestIsRepeated
   for (PF_Handle handle : {static_cast<PF_Handle>(nullptr), emptyHandle}) {
     const Seen seen = Render(threads, 0, handle);
     EXPECT_EQ(seen.state, nullptr);
-    EXPECT_EQ(seen.err, PF_Err_INTERNAL_STRUCT_DAMAGED) << "no GL to be had: the frame is left cleared";
+    EXPECT_EQ(seen.gl, ThreadGL::THREAD_GL_NONE) << "no GL to be had: the frame is left cleared";
   }
   // Once the global context exists, the same thread's next render gets its state.
   ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
@@ -114,11 +127,11 @@ TEST_F(ThreadGLStateTest, AThreadWhoseCreationFailedIsNotGivenASecondTry) {
   EXPECT_EQ(first.state->contextRecord, nullptr);
   EXPECT_EQ(second.state, first.state);
   // GL exists, this thread has none: every frame it is asked for is an error, not a blank frame.
-  EXPECT_EQ(first.err, PF_Err_OUT_OF_MEMORY);
-  EXPECT_EQ(second.err, PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(first.gl, ThreadGL::THREAD_GL_UNUSABLE);
+  EXPECT_EQ(second.gl, ThreadGL::THREAD_GL_UNUSABLE);
   const Seen third = Render(threads, 0, host->globalData());
   EXPECT_EQ(third.context, nullptr) << "no retry with the display back";
-  EXPECT_EQ(third.err, PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(third.gl, ThreadGL::THREAD_GL_UNUSABLE);
 }
 
 TEST_F(ThreadGLStateTest, AContextThatCannotBeMadeCurrentIsAnError) {
@@ -129,17 +142,267 @@ TEST_F(ThreadGLStateTest, AContextThatCannotBeMadeCurrentIsAnError) {
   state.contextRecord = &lost;
   for (std::uint32_t& name : state.programs.names) name = 1;
   hostsim::RenderThreads threads(1);
-  PF_Err err = PF_Err_NONE;
+  ThreadGL gl = ThreadGL::THREAD_GL_READY;
   testing::internal::CaptureStdout();
   threads.Run(0, [&] {
     LendThreadGLState(&state);
     PF_InData in = host->MakeInData(nullptr, {});
     in.global_data = host->globalData();
-    err = EnsureThreadGLState(&in);
+    gl = EnsureThreadGLState(&in);
     LendThreadGLState(nullptr);
   });
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot Set OpenGL Context\n");
-  EXPECT_EQ(err, PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(gl, ThreadGL::THREAD_GL_UNUSABLE);
+}
+
+}  // namespace
+
+namespace {
+
+// Memory that runs out in a thread's first render leaves the thread as it was: its key names no
+// freed state, and its next render makes a state as a first render does. The registry is made to
+// grow at each first render, so that its growth fails too. Without a display, so that every
+// allocation is the effect's own: the driver does not survive an exception thrown through it.
+TEST_F(ThreadGLStateTest, AFirstRenderThatRunsOutOfMemoryLeavesNothingHalfMade) {
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  ScopedEnv noDisplay("DISPLAY", nullptr);
+  testing::internal::CaptureStdout();
+  constexpr int kCrowd = 8;  // live states, each held by the registry
+  hostsim::RenderThreads crowd(kCrowd);
+  for (int t = 0; t < kCrowd; ++t) Render(crowd, t, host->globalData());
+  bool sawThrow = false;
+  for (long n = 1;; ++n) {
+    const std::string label = "allocation " + std::to_string(n);
+    hostsim::RenderThreads threads(1);
+    bool failed = false, threw = false;
+    const ThreadGLState* left = nullptr;
+    threads.Run(0, [&] {
+      PF_InData in = host->MakeInData(nullptr, {});
+      in.global_data = host->globalData();
+      {
+        const ScopedFailingAllocation failing(n, AllocationFailure::BAD_ALLOC);
+        try {
+          EnsureThreadGLState(&in);
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        failed = failing.failed();
+      }
+      left = CurrentThreadGLState();
+    });
+    if (!failed) break;
+    sawThrow = sawThrow || threw;
+    if (threw) {
+      EXPECT_EQ(left, nullptr) << label << ": the thread's key names a state that was not kept";
+    }
+    const Seen next = Render(threads, 0, host->globalData());
+    EXPECT_NE(next.state, nullptr) << label;
+    EXPECT_EQ(next.gl, ThreadGL::THREAD_GL_UNUSABLE) << label;
+    if (HasFailure()) break;
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(sawThrow) << "no allocation of a first render threw";
+}
+
+}  // namespace
+
+namespace {
+
+// A Numbers counter over an opaque background, warnings silenced: a frame is drawn on exactly
+// when the pass ran.
+struct CounterScene {
+  std::unique_ptr<hostsim::Host> host = std::make_unique<hostsim::Host>();
+  hostsim::EffectInstance* instance = nullptr;
+
+  CounterScene() {
+    hostsim::Composition& comp = host->project().AddComposition("Comp 1", 64, 32, 30.0, 1.0);
+    hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture", 100, 100, 30.0, 1.0);
+    hostsim::Layer& texture = comp.AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &tex);
+    instance = &host->ApplyEffect(comp.AddLayer("Counter", hostsim::LayerKind::SOLID));
+    Set(PARAM_MODE, MODE_NUMBERS);
+    Set(PARAM_SOURCE_TEXTURE, texture.id);
+    Set(PARAM_BACKGROUND_OPACITY, 100);
+    Set(PARAM_SILENCE_WARNINGS, 1);
+  }
+  void Set(int index, double value) {
+    instance->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(value);
+  }
+  hostsim::FrameResult Frame() { return host->RenderFrame(*instance, {}); }
+  static bool Drawn(const hostsim::FrameResult& r) {
+    if (!r.output) return false;
+    for (int y = 0; y < r.output->height; ++y)
+      for (int x = 0; x < r.output->width; ++x)
+        if (r.output.Pixel(x, y).alpha != 0) return true;
+    return false;
+  }
+};
+
+// However a pass ends, a thrown exception included, the render thread is left with no context
+// current: set-down makes every thread's context current on its own thread to delete its
+// programs, then destroys it, and the render thread's next frame must not find it current.
+TEST(ThreadGLStateRelease, APassThatThrowsLeavesNoContextCurrentOnItsThread) {
+  hostsim::RenderThreads threads(1);
+  auto scene = std::make_unique<CounterScene>();
+  bool drawn = false;
+  threads.Run(0, [&] { drawn = CounterScene::Drawn(scene->Frame()); });
+  ASSERT_TRUE(drawn);
+  int outOfMemory = 0;
+  for (long n = 1;; ++n) {
+    const std::string label = "allocation " + std::to_string(n);
+    bool failed = false;
+    const void* current = nullptr;
+    threads.Run(0, [&] {
+      {
+        const ScopedFailingAllocation failing(n, AllocationFailure::BAD_ALLOC);
+        try {
+          const hostsim::FrameResult r = scene->Frame();
+          outOfMemory += r.renderErr == PF_Err_OUT_OF_MEMORY;
+        } catch (const std::bad_alloc&) {
+        }
+        failed = failing.failed();
+      }
+      current = CurrentGLContext();
+    });
+    if (!failed) break;
+    EXPECT_EQ(current, nullptr) << label;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(outOfMemory, 0) << "no allocation of a frame failed";
+  // Set-down and unload with the thread alive, then a new load: the thread draws again.
+  scene.reset();
+  scene = std::make_unique<CounterScene>();
+  threads.Run(0, [&] { drawn = CounterScene::Drawn(scene->Frame()); });
+  EXPECT_TRUE(drawn);
+}
+
+}  // namespace
+
+namespace {
+
+// Programs are deleted only in their own context: where that context cannot be made current,
+// the context that is current keeps its programs and only the lost context is let go.
+TEST_F(ThreadGLStateTest, ProgramsOfAContextThatCannotBeMadeCurrentAreNotDeletedInAnother) {
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  hostsim::RenderThreads threads(1);
+  ASSERT_EQ(Render(threads, 0, host->globalData()).gl, ThreadGL::THREAD_GL_READY);
+  // Another context, current here, whose programs bear the same names as the thread's.
+  GLContextRecord* other = CreateGLContext(nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  ProgramSet otherPrograms;
+  BuildProgramSet(&otherPrograms);
+  threads.Run(0, [&] {
+    // The thread's context is swapped for one whose connection is gone.
+    ThreadGLState* state = CurrentThreadGLState();
+    MakeGLContextCurrent(state->contextRecord);
+    DeleteProgramSet(&state->programs);
+    DestroyGLContext(state->contextRecord);
+    delete state->contextRecord;
+    auto* lost = new GLContextRecord;
+    lost->glContext = other->glContext;
+    state->contextRecord = lost;
+    state->programs = otherPrograms;
+  });
+  ASSERT_TRUE(MakeGLContextCurrent(other));
+  testing::internal::CaptureStdout();
+  RetireEveryThreadGLState();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Cannot Set OpenGL Context\n"), std::string::npos) << out;
+  ASSERT_TRUE(MakeGLContextCurrent(other));
+  for (std::uint32_t name : otherPrograms.names) EXPECT_TRUE(glIsProgram(name)) << "program " << name;
+  DeleteProgramSet(&otherPrograms);
+  DestroyGLContext(other);
+  delete other;
+}
+
+// A program that failed to build leaves 0 in its slot and the set is used with it: only a missing
+// context, or one that cannot be made current, fails the frame.
+TEST_F(ThreadGLStateTest, AProgramSlotOfZeroDoesNotFailTheFrame) {
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  hostsim::RenderThreads threads(1);
+  ASSERT_EQ(Render(threads, 0, host->globalData()).gl, ThreadGL::THREAD_GL_READY);
+  std::uint32_t kept = 0;
+  threads.Run(0, [&] { std::swap(kept, CurrentThreadGLState()->programs.names[PROGRAM_BLUR]); });
+  const Seen seen = Render(threads, 0, host->globalData());
+  threads.Run(0, [&] { std::swap(kept, CurrentThreadGLState()->programs.names[PROGRAM_BLUR]); });
+  EXPECT_EQ(seen.gl, ThreadGL::THREAD_GL_READY);
+  EXPECT_TRUE(seen.contextCurrent);
+}
+
+// A driver that offers only 3.2 builds none of the programs: the frames are rendered with the
+// set as it is, not failed.
+TEST(ThreadGLStateDriver, ADriverThatBuildsNoProgramFailsNoFrame) {
+  CounterScene scene;
+  hostsim::RenderThreads threads(1);
+  hostsim::FrameResult r;
+  testing::internal::CaptureStdout();
+  {
+    ScopedEnv version("MESA_GL_VERSION_OVERRIDE", "3.2");
+    ScopedEnv glsl("MESA_GLSL_VERSION_OVERRIDE", "150");
+    threads.Run(0, [&] { r = scene.Frame(); });
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Link Program Failed"), std::string::npos) << "the driver took the programs";
+  EXPECT_EQ(r.renderErr, PF_Err_NONE);
+}
+
+// A thread whose state has no usable context is given none: whatever context was current on it
+// (the host's) is no longer, and the frame is an error.
+TEST_F(ThreadGLStateTest, ACallWithoutAUsableContextLeavesNoContextCurrent) {
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  hostsim::RenderThreads threads(2);
+  {
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    testing::internal::CaptureStdout();
+    Render(threads, 0, host->globalData());  // a state without a context
+    testing::internal::GetCapturedStdout();
+  }
+  GLContextRecord lost;  // a context whose connection is gone
+  lost.glContext = PeekGlobalData(host->globalData())->contextRecord->glContext;
+  ThreadGLState lent;
+  lent.contextRecord = &lost;
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t == 0 ? "no context" : "a context that cannot be made current");
+    ThreadGL gl = ThreadGL::THREAD_GL_READY;
+    const void* before = nullptr;
+    const void* after = nullptr;
+    testing::internal::CaptureStdout();
+    threads.Run(t, [&] {
+      GLContextRecord* hosts = CreateGLContext(nullptr, nullptr);
+      before = CurrentGLContext();
+      if (t == 1) LendThreadGLState(&lent);
+      PF_InData in = host->MakeInData(nullptr, {});
+      in.global_data = host->globalData();
+      gl = EnsureThreadGLState(&in);
+      if (t == 1) LendThreadGLState(nullptr);
+      after = CurrentGLContext();
+      MakeGLContextCurrent(hosts);
+      DestroyGLContext(hosts);
+      delete hosts;
+    });
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(before, nullptr);
+    EXPECT_EQ(gl, ThreadGL::THREAD_GL_UNUSABLE);
+    EXPECT_EQ(after, nullptr);
+  }
+}
+
+// 512 from a host call in a pass is the host's error and the frame's, not the effect's own "no GL
+// here": the host is told, and the output stays cleared.
+TEST(ThreadGLStateDriver, AHostCallThatFailsWith512FailsTheFrame) {
+  for (int view : {VIEW_INPUT_PREPROCESSED, VIEW_FINAL_RESULT}) {
+    SCOPED_TRACE(view == VIEW_FINAL_RESULT ? "final result" : "the prepared input");
+    CounterScene scene;
+    scene.Set(PARAM_DEBUG_VIEW, view);
+    const hostsim::FrameResult first = scene.Frame();
+    ASSERT_EQ(first.renderErr, PF_Err_NONE);
+    if (view == VIEW_FINAL_RESULT) {
+      ASSERT_TRUE(CounterScene::Drawn(first));
+    }
+    scene.host->faults().Fail("premultiply", PF_Err_INTERNAL_STRUCT_DAMAGED);
+    const hostsim::FrameResult r = scene.Frame();
+    EXPECT_EQ(r.renderErr, PF_Err_INTERNAL_STRUCT_DAMAGED);
+    EXPECT_FALSE(CounterScene::Drawn(r));
+  }
 }
 
 }  // namespace
