@@ -61,6 +61,10 @@ class Registry {
 
   ~Registry() {
     // On Windows this hands every thread's state to ThreadEnded, which takes the mutex: not under it.
+    // The mutex is taken once first so that every thread end that read the key is ordered before
+    // its deletion as the thread sanitizer sees it; the C runtime orders them already, through a
+    // counter of its own that the sanitizer cannot see.
+    { std::lock_guard<std::mutex> lock(mutex_); }
     DeleteThreadKey(key_);
     std::vector<std::unique_ptr<ThreadGLState>> left;
     {
