@@ -57,8 +57,10 @@ std::vector<ColumnQuad> PlaceColumns(const RenderState& state, double wt, double
 
 }  // namespace
 
-PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
-  if (const PF_Err err = EnsureThreadGLState(in_data)) return err;
+namespace {
+
+// The pass with the thread's context current.
+PF_Err DrawNumbers(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
   const ProgramSet& programs = CurrentThreadGLState()->programs;
 
   GLint limit = 0;
@@ -138,4 +140,11 @@ PF_Err RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& 
   prepared = ScopedFrameBuffer();
   glDisable(GL_BLEND);
   return RenderFinalPass(in_data, state, columnTarget.release(), counter);
+}
+
+}  // namespace
+
+PassResult RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
+  if (const ThreadGL gl = EnsureThreadGLState(in_data); gl != ThreadGL::THREAD_GL_READY) return PassWithoutThreadGL(gl);
+  return PassResult{false, DrawNumbers(in_data, out_data, state)};
 }

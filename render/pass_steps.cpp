@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+PassResult PassWithoutThreadGL(ThreadGL gl) {
+  if (gl == ThreadGL::THREAD_GL_NONE) return PassResult{true, PF_Err_NONE};
+  // GL exists and this thread has none: a frame the host must not keep as drawn.
+  return PassResult{false, PF_Err_OUT_OF_MEMORY};
+}
+
 ScopedFrameBuffer PrepareTexture(const RenderState& state, const ProgramSet& programs, UniformMap& uniforms,
                                  bool alwaysSetBackgroundColor) {
   const PF_EffectWorld& texture = *state.texture;

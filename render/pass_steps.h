@@ -5,7 +5,12 @@
 #include "render/draw_area.h"
 #include "render/draw_records.h"
 #include "render/gl_targets.h"
+#include "render/mode_passes.h"
 #include "render/program_set.h"
+#include "render/thread_gl_state.h"
+
+// What a pass answers when the thread's GL is not ready to draw with (gl is not THREAD_GL_READY).
+PassResult PassWithoutThreadGL(ThreadGL gl);
 
 // Uploads the texture world and draws it with PROGRAM_PREPARE into a new target of its size:
 // premultiplied colour over the background fill. "bgColorF" is set only when the opacity is

@@ -45,14 +45,17 @@ PF_Err HandleSmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRende
     if (state.texture && !state.nothingToRender && err.ok()) {
       // Where GL is not to be had at all the frame stays cleared and the host is not told. Any
       // other failure of the pass (no context for this thread, targets that could not be made,
-      // the host's un-premultiply) is the frame's error, or the host would keep an undrawn frame
-      // as drawn; what the pass left in the output is cleared.
-      const PF_Err pass = state.mode == MODE_NUMBERS ? RenderNumbersPass(in_data, out_data, state)
-                                                     : RenderTextPass(in_data, out_data, state);
-      ReleaseThreadGLContext();
-      if (pass != PF_Err_NONE && pass != PF_Err_INTERNAL_STRUCT_DAMAGED) {
+      // the host's un-premultiply, whatever code it returns) is the frame's error, or the host
+      // would keep an undrawn frame as drawn; what the pass left in the output is cleared.
+      PassResult pass;
+      {
+        const ScopedThreadGLRelease release;  // a pass that throws too
+        pass = state.mode == MODE_NUMBERS ? RenderNumbersPass(in_data, out_data, state)
+                                          : RenderTextPass(in_data, out_data, state);
+      }
+      if (!pass.withoutGL && pass.err != PF_Err_NONE) {
         ClearWorldPixels(*state.output, extra->input->bitdepth);
-        err.Then([&] { return pass; });
+        err.Then([&] { return pass.err; });
       }
     }
     if (!state.silenceWarnings && err.ok()) err.Then([&] { return DrawWarnings(in_data, state); });

@@ -59,8 +59,10 @@ void RenderAtlasPass(const RenderState& state, const FrameBuffer& source, const 
   }
 }
 
-PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
-  if (const PF_Err err = EnsureThreadGLState(in_data)) return err;
+namespace {
+
+// The pass with the thread's context current.
+PF_Err DrawText(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
   const ProgramSet& programs = CurrentThreadGLState()->programs;
 
   const PF_EffectWorld& texture = *state.texture;
@@ -209,4 +211,11 @@ PF_Err RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& sta
   prepared = ScopedFrameBuffer();
   glDisable(GL_BLEND);
   return RenderFinalPass(in_data, state, columnTarget.release(), counter);
+}
+
+}  // namespace
+
+PassResult RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
+  if (const ThreadGL gl = EnsureThreadGLState(in_data); gl != ThreadGL::THREAD_GL_READY) return PassWithoutThreadGL(gl);
+  return PassResult{false, DrawText(in_data, out_data, state)};
 }

@@ -25,20 +25,27 @@ HeldGL TakeGL(ThreadGLState& state) {
 }
 
 // The context is made current on the calling thread: its owner's at the thread's end, set-down's
-// otherwise (no other thread has it current then, see ReleaseThreadGLContext).
+// otherwise (no other thread has it current then, see ReleaseThreadGLContext). Programs are
+// deleted only in their own context: where it cannot be made current, whatever context is current
+// (the host's, perhaps) keeps its own, and destroying the context takes its programs with it.
 void DestroyGL(HeldGL& held) {
   if (!held.record) return;
-  MakeGLContextCurrent(held.record);
-  DeleteProgramSet(&held.programs);
+  if (MakeGLContextCurrent(held.record)) DeleteProgramSet(&held.programs);
+  held.programs = ProgramSet{};
   DestroyGLContext(held.record);
   delete held.record;
   held.record = nullptr;
 }
 
-bool ReadyToDraw(const ThreadGLState& state) {
-  return state.contextRecord &&
-         std::none_of(state.programs.names.begin(), state.programs.names.end(), [](auto n) { return n == 0; });
-}
+// GL that nothing holds yet, destroyed when this goes unless handed on. Declared before a lock,
+// it is destroyed after the lock is released.
+struct OwnedGL {
+  HeldGL held;
+  OwnedGL() = default;
+  ~OwnedGL() { DestroyGL(held); }
+  OwnedGL(const OwnedGL&) = delete;
+  OwnedGL& operator=(const OwnedGL&) = delete;
+};
 
 // Every thread's state. A state belongs to its thread: the thread's end destroys it (and, on
 // Linux, the library stays mapped until that has returned). Set-down destroys the GL objects of
@@ -54,6 +61,10 @@ class Registry {
 
   ~Registry() {
     // On Windows this hands every thread's state to ThreadEnded, which takes the mutex: not under it.
+    // The mutex is taken once first so that every thread end that read the key is ordered before
+    // its deletion as the thread sanitizer sees it; the C runtime orders them already, through a
+    // counter of its own that the sanitizer cannot see.
+    { std::lock_guard<std::mutex> lock(mutex_); }
     DeleteThreadKey(key_);
     std::vector<std::unique_ptr<ThreadGLState>> left;
     {
@@ -76,12 +87,15 @@ class Registry {
     return previous;
   }
 
-  // A new state made the calling thread's, to be destroyed at its end; null (nothing kept) when
-  // that cannot be arranged. Needs the mutex held.
+  // A new state made the calling thread's, to be destroyed at its end; null, with nothing kept and
+  // the key as it was, when that cannot be arranged. The key names the state only once nothing
+  // that cannot be undone may fail: a key naming a freed state would be read at the next render.
+  // Needs the mutex held.
   ThreadGLState* Adopt() {
     std::unique_ptr<ThreadGLState> state(new (std::nothrow) ThreadGLState);
-    if (!state || !SetThreadKeyValue(key_, state.get())) return nullptr;
-    states_.reserve(states_.size() + 1);
+    if (!state) return nullptr;
+    states_.reserve(states_.size() + 1);  // may throw; the push below then cannot
+    if (!SetThreadKeyValue(key_, state.get())) return nullptr;
     if (!CallAtThreadEnd(key_, state.get())) {
       SetThreadKeyValue(key_, nullptr);
       return nullptr;
@@ -136,31 +150,40 @@ ThreadGLState* CurrentThreadGLState() { return Registry::Get().Current(); }
 
 std::mutex& ThreadGLStateMutex() { return Registry::Get().mutex(); }
 
-PF_Err EnsureThreadGLState(PF_InData* in_data) {
+ThreadGL EnsureThreadGLState(PF_InData* in_data) {
   Registry& registry = Registry::Get();
-  HeldGL leftBySetdown;
   {
+    OwnedGL leftBySetdown;  // destroyed once the mutex is released
     std::lock_guard<std::mutex> lock(registry.mutex());
     ThreadGLState* state = registry.Current();
-    if (state && !state->retired)
-      return ReadyToDraw(*state) && MakeGLContextCurrent(state->contextRecord) ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
-    if (state) leftBySetdown = TakeGL(*state);
+    if (state && !state->retired) {
+      if (state->contextRecord && MakeGLContextCurrent(state->contextRecord)) return ThreadGL::THREAD_GL_READY;
+      MakeGLContextCurrent(nullptr);  // whatever was current (the host's, say) is not drawn in by mistake
+      return ThreadGL::THREAD_GL_UNUSABLE;
+    }
+    if (state) leftBySetdown.held = TakeGL(*state);
   }
   // Nothing else touches this thread's state meanwhile: set-down and unload wait for renders.
-  DestroyGL(leftBySetdown);
 
+  OwnedGL made;  // destroyed once the mutex is released, unless a state takes it
   std::lock_guard<std::mutex> lock(registry.mutex());
-  ThreadGLState* state = registry.Current();
   const GlobalData* global = in_data ? PeekGlobalData(in_data->global_data) : nullptr;
-  if (!global || !global->contextRecord) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  if (!global || !global->contextRecord) return ThreadGL::THREAD_GL_NONE;
+  made.held.record = CreateGLContext(nullptr, nullptr);
+  if (made.held.record) BuildProgramSet(&made.held.programs);  // the new context is current
+  ThreadGLState* state = registry.Current();
   // Out of memory, or where the thread's end cannot be arranged, the thread stays without a
   // state and its next render tries again.
   if (!state) state = registry.Adopt();
-  if (!state) return PF_Err_OUT_OF_MEMORY;
-  state->retired = false;
-  state->contextRecord = CreateGLContext(nullptr, nullptr);
-  if (state->contextRecord) BuildProgramSet(&state->programs);  // the new context is current
-  return ReadyToDraw(*state) ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY;
+  if (state) {
+    state->retired = false;
+    state->contextRecord = made.held.record;
+    state->programs = made.held.programs;
+    made.held = HeldGL{};
+    if (state->contextRecord) return ThreadGL::THREAD_GL_READY;
+  }
+  MakeGLContextCurrent(nullptr);
+  return ThreadGL::THREAD_GL_UNUSABLE;
 }
 
 ThreadGLState* UsableThreadGLState() {

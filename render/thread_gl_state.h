@@ -28,20 +28,38 @@ ThreadGLState* CurrentThreadGLState();
 // a context may wait for the dynamic loader, which an unloading thread holds.
 std::mutex& ThreadGLStateMutex();
 
+// What EnsureThreadGLState found: the effect's own answer, kept apart from the host's error
+// codes, which a host call in a pass may return as well.
+enum class ThreadGL {
+  THREAD_GL_READY,      // the thread's context is current: draw with CurrentThreadGLState()
+  THREAD_GL_NONE,       // no global context: GL is not to be had, the frame stays cleared, the host is not told
+  THREAD_GL_UNUSABLE,   // GL exists but this thread's context is missing or cannot be made current:
+                        // no context is current, and the frame is an error the host must see
+};
+
 // Makes the calling thread's context current, first creating its state when it has none and
-// in_data's global data holds the global context. Returns PF_Err_NONE when the caller may draw
-// with CurrentThreadGLState(); PF_Err_INTERNAL_STRUCT_DAMAGED when there is no global context (GL
-// is not to be had: the frame stays cleared and the host is not told); PF_Err_OUT_OF_MEMORY when
-// the global context exists but this thread's context or programs could not be made or made
-// current, a frame the host must not take as drawn.
-PF_Err EnsureThreadGLState(PF_InData* in_data);
+// in_data's global data holds the global context. A program that failed to build leaves 0 in
+// its slot and the set is used as it is. A new state is made whole before the thread's key names
+// it: memory that runs out on the way (std::bad_alloc passes on) leaves the thread without a
+// state, to try again at its next render.
+ThreadGL EnsureThreadGLState(PF_InData* in_data);
 
 // The calling thread's state when it holds a context, else null.
 ThreadGLState* UsableThreadGLState();
 
-// Leaves no context current on the calling thread after a render, so that set-down can make any
-// thread's context current on its own thread to delete its programs.
+// Leaves no context current on the calling thread after a render, however the render ends: set-down
+// and unload make every thread's context current on their own thread to delete its programs and
+// destroy it, which a context still current on its render thread would not allow.
 void ReleaseThreadGLContext();
+
+// Calls ReleaseThreadGLContext when it goes.
+class ScopedThreadGLRelease {
+ public:
+  ScopedThreadGLRelease() = default;
+  ~ScopedThreadGLRelease() { ReleaseThreadGLContext(); }
+  ScopedThreadGLRelease(const ScopedThreadGLRelease&) = delete;
+  ScopedThreadGLRelease& operator=(const ScopedThreadGLRelease&) = delete;
+};
 
 // Retires every thread's state: each thread's next render starts afresh. Its context, programs and
 // window are destroyed here, or, where only their own thread may destroy them (Windows), by that

@@ -164,6 +164,7 @@ TEST(Unload, ThreadEndsAndUnloadMeetInAnyOrderWithoutAHang) {
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false;
+  int cyclesDone = 0;
   // Each cycle costs a few contexts and their programs; NUMBRELL_UNLOAD_CYCLES=100 for a longer run.
   const char* asked = std::getenv("NUMBRELL_UNLOAD_CYCLES");
   const int cycleCount = asked ? std::atoi(asked) : 16;
@@ -172,16 +173,22 @@ TEST(Unload, ThreadEndsAndUnloadMeetInAnyOrderWithoutAHang) {
     for (int cycle = 0; cycle < cycleCount && !testing::Test::HasFatalFailure(); ++cycle) {
       SCOPED_TRACE("cycle " + std::to_string(cycle));
       EndRenderThreadsWhileUnloading(1 + cycle % 4, cycle);
+      std::lock_guard<std::mutex> lock(mutex);
+      ++cyclesDone;
+      finished.notify_all();
     }
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
     finished.notify_all();
   });
   {
+    // The deadline is each cycle's: a long run (or a slow sanitizer build) is no hang.
     std::unique_lock<std::mutex> lock(mutex);
-    if (!finished.wait_for(lock, std::chrono::minutes(5), [&] { return done; })) {
-      std::fprintf(stderr, "thread ends and unload hang: no cycle finished for 5 minutes\n");
-      std::_Exit(1);
+    for (int seen = 0; !done; seen = cyclesDone) {
+      if (!finished.wait_for(lock, std::chrono::minutes(5), [&] { return done || cyclesDone != seen; })) {
+        std::fprintf(stderr, "thread ends and unload hang: no cycle finished for 5 minutes\n");
+        std::_Exit(1);
+      }
     }
   }
   cycles.join();

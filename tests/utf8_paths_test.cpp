@@ -76,7 +76,7 @@ TEST_F(Utf8Paths, TheCommandRendersFromAndToFoldersSoNamed) {
   const std::string scene = WriteScene(kTextureName), out = In(kOutName);
   const CommandResult run = RunProgram({NUMBRELL_CLI_PATH, "render", scene, "-o", out}, kDeadlineSeconds);
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("numbrell: 2 frames written to " + out), std::string::npos)
+  EXPECT_NE(run.output.find("numbrell: 2 frames written to \"" + out + "\""), std::string::npos)
       << "the folder named as given\n"
       << run.output;
   for (const char* file : {"frame_0000.png", "frame_0001.png", "contact.png"})

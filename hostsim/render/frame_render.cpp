@@ -177,17 +177,22 @@ FrameResult Host::RenderFrame(EffectInstance& instance, const FrameRequest& requ
     PF_OutData out = MakeOutData();
     result.preRenderErr = main_(PF_Cmd_SMART_PRE_RENDER, &in, &out, params.data(), nullptr, &preExtra);
   }
+  // Freed on every way out, the host's own running out of memory included.
+  struct PreRenderDataOwner {
+    PF_PreRenderOutput& output;
+    void Free() {
+      if (output.pre_render_data && output.delete_pre_render_data_func)
+        output.delete_pre_render_data_func(output.pre_render_data);
+      output.pre_render_data = nullptr;
+    }
+    ~PreRenderDataOwner() { Free(); }
+  } preRenderData{preOutput};
   if (preOutput.pre_render_data) {
     const auto* bytes = static_cast<const std::uint8_t*>(preOutput.pre_render_data);
     result.preRenderData.assign(bytes, bytes + sizeof(A_long));
   }
-  auto freePreRenderData = [&] {
-    if (preOutput.pre_render_data && preOutput.delete_pre_render_data_func)
-      preOutput.delete_pre_render_data_func(preOutput.pre_render_data);
-    preOutput.pre_render_data = nullptr;
-  };
   if (result.preRenderErr) {
-    freePreRenderData();
+    preRenderData.Free();
     return result;
   }
 
@@ -203,7 +208,7 @@ FrameResult Host::RenderFrame(EffectInstance& instance, const FrameRequest& requ
   result.renderErr = main_(PF_Cmd_SMART_RENDER, &in, &out, params.data(), nullptr, &extra);
   result.returnMsg = out.return_msg;
   result.outFlags = out.out_flags;
-  freePreRenderData();
+  preRenderData.Free();
   return result;
 }
 

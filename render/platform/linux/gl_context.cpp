@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "render/platform/gl_context.h"
 
@@ -118,6 +119,8 @@ GLXContext CreateCoreContext(Display* display, GLXFBConfig config, GLXContext sh
 }  // namespace
 
 GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes) {
+  // First, so that running out of memory leaves no context made and current.
+  auto record = std::make_unique<GLContextRecord>();
   Partial p;
   // X has no window classes to register: the window is all there is.
   if (!OpenWindow(p)) {
@@ -169,14 +172,13 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
   for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
 
-  auto* record = new GLContextRecord;
   record->window = p.window;
   record->glContext = context;
   record->deviceContext = {p.display, p.window};
   record->ownsDisplay = true;
   p.window = 0;
   p.display = nullptr;  // the record keeps the connection, window and colormap
-  return record;
+  return record.release();
 }
 
 void DestroyGLContext(GLContextRecord* record) {

@@ -268,6 +268,7 @@ TEST_F(DisplayLoss, ADisplayLostWhileACommandSetsUpEndsItWithTheErrorNeverACrash
   // and later during the effect's global set-up.
   const int delaysMs[] = {0, 20, 60, 150};
   for (const auto& args : commands) {
+    int lossesMet = 0;
     for (int delay : delaysMs) {
       SCOPED_TRACE(args[0] + ", " + std::to_string(delay) + " ms");
       PrivateServer server(dir);
@@ -278,18 +279,21 @@ TEST_F(DisplayLoss, ADisplayLostWhileACommandSetsUpEndsItWithTheErrorNeverACrash
       ASSERT_GT(child.pid(), 0);
       ASSERT_TRUE(server.WaitForClientOf(child.pid(), 2, std::chrono::seconds(30))) << Read(log()) << server.Log();
       std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-      ASSERT_FALSE(child.Ended()) << "the command finished before its display went\n" << Read(log());
       kill(server.process().pid(), SIGKILL);
       ASSERT_NE(server.process().WaitAtMost(std::chrono::seconds(10)), -1);
       const int status = child.WaitAtMost(std::chrono::seconds(30));
       const std::string text = Read(log());
       ASSERT_NE(status, -1) << "the command did not end when its display went\n" << text;
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << text;
+      // A quick command may be done before the later kills: then it has simply succeeded.
+      if (WEXITSTATUS(status) == 0 && text.find("lost the X display") == std::string::npos) continue;
+      ++lossesMet;
       EXPECT_EQ(WEXITSTATUS(status), 1) << text;
       const std::string error = "numbrell: lost the X display " + server.display() + ";";
       EXPECT_NE(text.find(error), std::string::npos) << text;
       EXPECT_EQ(text.find(error), text.rfind(error)) << "one error only\n" << text;
     }
+    EXPECT_GT(lossesMet, 0) << args[0] << " finished before every loss: none was tried";
   }
 }
 
