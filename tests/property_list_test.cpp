@@ -42,6 +42,16 @@ TEST(PropertyList, LibrarySectionHoldsTheSameBytes) {
   EXPECT_EQ(section, std::vector<std::uint8_t>(bytes.begin(), bytes.end())) << error;
 }
 
+// A library that is not there is reported as missing, not as a file of the wrong kind.
+TEST(PropertyList, AMissingLibraryIsNamedAsMissing) {
+  std::string error;
+  EXPECT_TRUE(hostsim::ReadEffectPropertyList(std::string(NUMBRELL_EFFECT_PATH) + ".missing", &error).empty());
+  EXPECT_NE(error.find(".missing"), std::string::npos) << error;
+  // The system's words for a missing file differ; what it is not must not be said.
+  EXPECT_EQ(error.find("not an ELF file"), std::string::npos) << error;
+  EXPECT_EQ(error.find("no PIPL resource"), std::string::npos) << error;
+}
+
 // The Windows resource file carries the same bytes as 16-bit little-endian words.
 TEST(PropertyList, WindowsResourceMatches) {
   std::ifstream rc(std::string(NUMBRELL_SOURCE_DIR) + "/effect/Numbrell.rc");

@@ -2,18 +2,20 @@
 
 #include <elf.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
 namespace hostsim {
 
 std::vector<std::uint8_t> ReadElfSection(const std::string& path, const std::string& section, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   auto fail = [&](const std::string& why) {
     if (error) *error = path + ": " + why;
     return std::vector<std::uint8_t>{};
   };
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return fail(std::strerror(errno));
+  std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (image.size() < sizeof(Elf64_Ehdr) || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0)
     return fail("not an ELF file");
   Elf64_Ehdr eh;
