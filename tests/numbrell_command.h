@@ -39,3 +39,30 @@ inline CommandResult RunTestInChild(const std::string& env, const std::string& t
   return RunCommandLine(env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>&1");
 }
 #endif
+
+// A child that is ended by a deadline, or ends by itself with an exit code.
+struct ChildRun {
+  bool ended = false;  // by itself, before the deadline
+  int exitCode = -1;   // when it ended by itself with exit() or a return from main
+  std::string output;
+};
+
+// Runs one test of this binary in a child process as RunTestInChild does, ending it if it still
+// runs `seconds` after its start.
+#if defined(_WIN32)
+ChildRun RunTestInChildWithin(const std::string& env, const std::string& test, int seconds);
+#else
+inline ChildRun RunTestInChildWithin(const std::string& env, const std::string& test, int seconds) {
+  // timeout's own status for a child it had to end.
+  constexpr int kTimedOut = 124;
+  const CommandResult r = RunCommandLine(env + " timeout -k 5 " + std::to_string(seconds) + " /proc/" +
+                                         std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>&1");
+  ChildRun run;
+  run.output = r.output;
+  const bool exited = r.status >= 0 && (r.status & 0x7f) == 0;
+  const int code = (r.status >> 8) & 0xff;
+  run.ended = exited && code != kTimedOut && code != 128 + 9;
+  if (run.ended) run.exitCode = code;
+  return run;
+}
+#endif

@@ -2,23 +2,88 @@
 #include <windows.h>
 
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tests/numbrell_command.h"
 
-// The child inherits the variables from this process's environment, set only while it is started.
-CommandResult RunTestInChild(const std::string& env, const std::string& test) {
-  std::vector<std::string> names;
-  std::istringstream assignments(env);
-  for (std::string assignment; assignments >> assignment;) {
-    const std::string::size_type equals = assignment.find('=');
-    names.push_back(assignment.substr(0, equals));
-    SetEnvironmentVariableA(names.back().c_str(), assignment.substr(equals + 1).c_str());
+namespace {
+
+// Sets the variables in this process's environment, for a child started meanwhile to inherit.
+class ChildEnvironment {
+ public:
+  explicit ChildEnvironment(const std::string& env) {
+    std::istringstream assignments(env);
+    for (std::string assignment; assignments >> assignment;) {
+      const std::string::size_type equals = assignment.find('=');
+      names_.push_back(assignment.substr(0, equals));
+      SetEnvironmentVariableA(names_.back().c_str(), assignment.substr(equals + 1).c_str());
+    }
   }
+  ~ChildEnvironment() {
+    for (const std::string& name : names_) SetEnvironmentVariableA(name.c_str(), nullptr);
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+std::string ThisProgram() {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  CommandResult result = RunCommandLine("\"" + std::string(self) + "\" --gtest_filter=" + test + " 2>&1");
-  for (const std::string& name : names) SetEnvironmentVariableA(name.c_str(), nullptr);
-  return result;
+  return self;
+}
+
+}  // namespace
+
+CommandResult RunTestInChild(const std::string& env, const std::string& test) {
+  ChildEnvironment environment(env);
+  return RunCommandLine("\"" + ThisProgram() + "\" --gtest_filter=" + test + " 2>&1");
+}
+
+ChildRun RunTestInChildWithin(const std::string& env, const std::string& test, int seconds) {
+  ChildRun run;
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) return run;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  std::string commandLine = "\"" + ThisProgram() + "\" --gtest_filter=" + test;
+  PROCESS_INFORMATION child{};
+  BOOL started = FALSE;
+  {
+    ChildEnvironment environment(env);
+    started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+  }
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    return run;
+  }
+  // Read on a thread of its own: the pipe ends when the child and every process it handed the pipe
+  // to have gone, which the deadline decides.
+  std::thread reader([&] {
+    char buffer[4096];
+    for (DWORD n = 0; ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0;) run.output.append(buffer, n);
+  });
+  if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(seconds) * 1000) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    run.ended = true;
+    run.exitCode = static_cast<int>(code);
+  } else {
+    TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  reader.join();
+  CloseHandle(readEnd);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return run;
 }
 #endif

@@ -1,0 +1,16 @@
+// The Windows seams of tests/effect_seams.h, and one more: a pause at a thread's end.
+#pragma once
+
+#if defined(_WIN32)
+#include <chrono>
+
+// From now on the effect's calls that hand a thread's reference to the library on to the system's
+// thread pool, at that thread's end, pause the thread for `pause` once the call has returned.
+void PauseAfterHandingOnTheLibrary(std::chrono::milliseconds pause);
+
+struct HandOnSeen {
+  int handOns = 0;         // calls paused
+  int libraryGoneAt = 0;   // of those, the ones at whose end the library was no longer loaded
+};
+HandOnSeen HandOnsSeen();
+#endif
