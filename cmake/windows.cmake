@@ -40,16 +40,20 @@ find_package(Threads REQUIRED)
 file(GLOB EFFECT_SOURCES CONFIGURE_DEPENDS
   effect/*.cpp effect/platform/*.cpp host/*.cpp animation/*.cpp render/*.cpp render/platform/wgl/*.cpp banner/*.cpp)
 list(REMOVE_ITEM EFFECT_SOURCES
-  ${CMAKE_SOURCE_DIR}/effect/effect_main.cpp ${CMAKE_SOURCE_DIR}/effect/pipl_section.cpp)
+  ${CMAKE_SOURCE_DIR}/effect/effect_main.cpp ${CMAKE_SOURCE_DIR}/effect/pipl_section.cpp
+  ${CMAKE_SOURCE_DIR}/effect/platform/library_entry_win.cpp)
 add_library(numbrell_effect STATIC ${EFFECT_SOURCES})
 target_include_directories(numbrell_effect PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(numbrell_effect PUBLIC win::glew win::cairo user32 gdi32 shell32 Threads::Threads)
 
 # The effect: Numbrell.aex, exporting EffectMain alone, with the property list as its resource.
-add_library(Numbrell SHARED effect/effect_main.cpp effect/Numbrell.rc effect/Numbrell.def)
+add_library(Numbrell SHARED effect/effect_main.cpp effect/platform/library_entry_win.cpp effect/Numbrell.rc
+  effect/Numbrell.def)
 set_target_properties(Numbrell PROPERTIES PREFIX "" SUFFIX ".aex" OUTPUT_NAME Numbrell)
 target_link_libraries(Numbrell PRIVATE numbrell_effect)
-target_link_options(Numbrell PRIVATE -Wl,--no-undefined)
+# The library's own entry point wraps the C runtime's.
+set(NUMBRELL_LIBRARY_ENTRY -Wl,--entry=NumbrellLibraryEntry)
+target_link_options(Numbrell PRIVATE -Wl,--no-undefined ${NUMBRELL_LIBRARY_ENTRY})
 
 # The stand-in host. Each system's calls sit side by side in hostsim/platform/, each file built for
 # its own system only.
@@ -78,10 +82,11 @@ target_compile_definitions(numbrell PRIVATE NUMBRELL_EXAMPLES_DIR="${CMAKE_SOURC
 # command through a POSIX shell or send it POSIX signals (numbrell.exe's frames are compared with the
 # Linux build's instead).
 enable_testing()
-add_library(NumbrellWholeTargets SHARED effect/effect_main.cpp effect/Numbrell.rc effect/Numbrell.def
-  tests/whole_target_effect/whole_target_drawing.cpp)
+add_library(NumbrellWholeTargets SHARED effect/effect_main.cpp effect/platform/library_entry_win.cpp
+  effect/Numbrell.rc effect/Numbrell.def tests/whole_target_effect/whole_target_drawing.cpp)
 set_target_properties(NumbrellWholeTargets PROPERTIES PREFIX "" SUFFIX ".aex")
 target_link_libraries(NumbrellWholeTargets PRIVATE numbrell_effect)
+target_link_options(NumbrellWholeTargets PRIVATE ${NUMBRELL_LIBRARY_ENTRY})
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp tests/platform/*.cpp)
 foreach(linux_only entry_point_test failing_allocations failing_frame_buffers frame_targets_test host_render_test
     scene_hostile_input_test x_windows

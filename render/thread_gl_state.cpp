@@ -7,6 +7,7 @@
 
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
+#include "render/platform/library_lifetime.h"
 #include "render/platform/thread_key.h"
 
 namespace {
@@ -53,6 +54,8 @@ class Registry {
   }
 
   ~Registry() {
+    // At process exit other threads may hold the mutex or have their contexts current: leave all.
+    if (!LibraryUnloading()) return;
     // On Windows this hands every thread's state to ThreadEnded, which takes the mutex: not under it.
     DeleteThreadKey(key_);
     std::vector<std::unique_ptr<ThreadGLState>> left;
