@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -126,48 +127,81 @@ void EndRenderThreadsWhileUnloading(int count, int cycle) {
   for (std::thread& ender : enders) ender.join();
 }
 
-// Nothing of a load outlives it: no window, device context or GL context, and no thread slot
-// (a TLS index, a fiber-local index or a pthread key). NUMBRELL_UNLOAD_CYCLES=1000 for a long run.
-TEST(Unload, ThreadEndsAndUnloadMeetInAnyOrderWithoutAHang) {
-  const int before = CountWindowsNamed(kHiddenWindow);
-  ASSERT_GE(before, 0) << "no display";
-  NothingKeptOfTheSystem nothingKept;
+// Runs the cycles on a thread of their own, so that a hang fails the test rather than stall the
+// whole run: the process ends when no cycle has finished for 5 minutes. `afterCycle` is called after
+// each cycle with its number.
+void RunUnloadCycles(int cycleCount, const std::function<void(int)>& afterCycle) {
   std::mutex mutex;
   std::condition_variable progressed;
   int cyclesDone = 0;
   bool done = false;
-  const char* asked = std::getenv("NUMBRELL_UNLOAD_CYCLES");
-  const int cycleCount = std::max(2, asked ? std::atoi(asked) : 16);
-  FirstFreeThreadSlots afterFirstCycle, afterLast;
-  // A hang must fail this test, not stall the whole run: the cycles run on a thread of their own.
   std::thread cycles([&] {
     for (int cycle = 0; cycle < cycleCount && !testing::Test::HasFatalFailure(); ++cycle) {
       SCOPED_TRACE("cycle " + std::to_string(cycle));
       EndRenderThreadsWhileUnloading(1 + cycle % 4, cycle);
-      // The first load may take slots that the system's own libraries keep for the process.
-      if (cycle == 0) afterFirstCycle = FindFirstFreeThreadSlots();
+      afterCycle(cycle);
       std::lock_guard<std::mutex> lock(mutex);
       ++cyclesDone;
       progressed.notify_all();
     }
-    afterLast = FindFirstFreeThreadSlots();
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
     progressed.notify_all();
   });
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (int seen = -1; !done; seen = cyclesDone) {
-      if (!progressed.wait_for(lock, std::chrono::minutes(5), [&] { return done || cyclesDone != seen; })) {
-        std::fprintf(stderr, "thread ends and unload hang: no cycle finished for 5 minutes\n");
-        std::_Exit(1);
-      }
+  std::unique_lock<std::mutex> lock(mutex);
+  for (int seen = -1; !done; seen = cyclesDone) {
+    if (!progressed.wait_for(lock, std::chrono::minutes(5), [&] { return done || cyclesDone != seen; })) {
+      std::fprintf(stderr, "thread ends and unload hang: no cycle finished for 5 minutes\n");
+      std::_Exit(1);
     }
   }
+  lock.unlock();
   cycles.join();
+}
+
+// NUMBRELL_UNLOAD_CYCLES sets the number of cycles (16 by default).
+int UnloadCycleCount() {
+  const char* asked = std::getenv("NUMBRELL_UNLOAD_CYCLES");
+  return std::max(2, asked ? std::atoi(asked) : 16);
+}
+
+TEST(Unload, ThreadEndsAndUnloadMeetInAnyOrderWithoutAHang) {
+  const int before = CountWindowsNamed(kHiddenWindow);
+  ASSERT_GE(before, 0) << "no display";
+  NothingKeptOfTheSystem nothingKept;
+  RunUnloadCycles(UnloadCycleCount(), [](int) {});
   EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a window outlived its thread and the unload";
-  EXPECT_EQ(afterLast.first, afterFirstCycle.first) << "thread slots lost over " << cycleCount - 1 << " loads";
-  EXPECT_EQ(afterLast.second, afterFirstCycle.second) << "thread slots lost over " << cycleCount - 1 << " loads";
+}
+
+// Run as the child of the test below, where nothing else holds the library, so that every cycle
+// really loads and unloads it: the library is gone after each, and nothing of a load outlives it,
+// no window, device context, GL context or thread slot (a TLS index, a fiber-local index, a pthread
+// key).
+TEST(UnloadChild, LoadCyclesLeaveNothing) {
+  if (!std::getenv("NUMBRELL_LOAD_CYCLES_CHILD")) GTEST_SKIP() << "runs as the child of Unload";
+  const int before = CountWindowsNamed(kHiddenWindow);
+  ASSERT_GE(before, 0) << "no display";
+  NothingKeptOfTheSystem nothingKept;
+  FirstFreeThreadSlots afterFirstCycle;
+  RunUnloadCycles(UnloadCycleCount(), [&](int cycle) {
+    // On Windows the last thread's reference goes on a pool thread just after its end.
+    for (int wait = 0; wait < 100 && EffectMapped(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(EffectMapped()) << "the library outlived its threads and the unload";
+    // The first load may take slots that the system's own libraries keep for the process.
+    if (cycle == 0) afterFirstCycle = FindFirstFreeThreadSlots();
+  });
+  const FirstFreeThreadSlots afterLast = FindFirstFreeThreadSlots();
+  EXPECT_EQ(afterLast.first, afterFirstCycle.first) << "thread slots lost over " << UnloadCycleCount() - 1 << " loads";
+  EXPECT_EQ(afterLast.second, afterFirstCycle.second) << "thread slots lost over " << UnloadCycleCount() - 1 << " loads";
+  EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a window outlived its thread and the unload";
+}
+
+TEST(Unload, LoadCyclesLeaveNothing) {
+  const ChildRun child = RunTestInChildWithin("NUMBRELL_LOAD_CYCLES_CHILD=1", "UnloadChild.LoadCyclesLeaveNothing",
+                                              120 + 5 * UnloadCycleCount());
+  EXPECT_TRUE(child.ended) << "the child did not finish in time\n" << child.output;
+  EXPECT_EQ(child.exitCode, 0) << child.output;
+  EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
 
 // A host may set the effect up on one thread and set it down and unload it on another: the global

@@ -1,8 +1,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include <algorithm>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "tests/numbrell_command.h"
@@ -65,22 +65,35 @@ ChildRun RunTestInChildWithin(const std::string& env, const std::string& test, i
     CloseHandle(readEnd);
     return run;
   }
-  // Read on a thread of its own: the pipe ends when the child and every process it handed the pipe
-  // to have gone, which the deadline decides.
-  std::thread reader([&] {
+  // The pipe is only read from what it holds: a process the child started (a crash handler) may
+  // hold its other end long after the child has gone.
+  auto readWhatIsThere = [&] {
     char buffer[4096];
-    for (DWORD n = 0; ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0;) run.output.append(buffer, n);
-  });
-  if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(seconds) * 1000) == WAIT_OBJECT_0) {
-    DWORD code = 0;
-    GetExitCodeProcess(child.hProcess, &code);
-    run.ended = true;
-    run.exitCode = static_cast<int>(code);
-  } else {
-    TerminateProcess(child.hProcess, 1);
-    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD available = 0;
+    while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      DWORD n = 0;
+      if (!ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof buffer), &n, nullptr) || n == 0) return;
+      run.output.append(buffer, n);
+    }
+  };
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+  for (;;) {
+    readWhatIsThere();
+    if (WaitForSingleObject(child.hProcess, 20) == WAIT_OBJECT_0) {
+      readWhatIsThere();
+      DWORD code = 0;
+      GetExitCodeProcess(child.hProcess, &code);
+      run.ended = true;
+      run.exitCode = static_cast<int>(code);
+      break;
+    }
+    if (GetTickCount64() > deadline) {
+      TerminateProcess(child.hProcess, 1);
+      WaitForSingleObject(child.hProcess, 10000);
+      readWhatIsThere();
+      break;
+    }
   }
-  reader.join();
   CloseHandle(readEnd);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);

@@ -34,6 +34,7 @@ bool EffectStillMapped() {
 std::atomic<decltype(&CreateWindowExA)> gCreateWindowExA{nullptr};
 std::atomic<decltype(&TrySubmitThreadpoolCallback)> gTrySubmitThreadpoolCallback{nullptr};
 std::atomic<decltype(&SetThreadpoolWait)> gSetThreadpoolWait{nullptr};
+std::atomic<decltype(&FreeLibraryWhenCallbackReturns)> gFreeLibraryWhenCallbackReturns{nullptr};
 
 // Holding a context creation.
 // No lock or condition: the held thread is still held when the process exits.
@@ -52,14 +53,23 @@ HWND WINAPI HoldingCreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR
 
 // Pausing after the hand-on.
 std::atomic<long> gPauseMs{0};
-std::atomic<int> gHandOns{0}, gLibraryGoneAt{0};
+std::atomic<int> gHandOns{0}, gGivenBackWhileRunning{0}, gGiveBacks{0};
 
+// Wine frees the slot at unload under the lock that the thread's fiber-local callbacks run under,
+// so there the unload itself waits for the pause to end; on Windows the library would be unmapped.
+// The pause sees either: the reference given back, or the library gone.
 void PauseAfterHandOn() {
   const long pause = gPauseMs;
   if (pause == 0) return;
+  const int giveBacks = gGiveBacks;
   Sleep(static_cast<DWORD>(pause));
   ++gHandOns;
-  if (!EffectStillMapped()) ++gLibraryGoneAt;
+  if (gGiveBacks != giveBacks || !EffectStillMapped()) ++gGivenBackWhileRunning;
+}
+
+VOID WINAPI CountingFreeLibraryWhenCallbackReturns(PTP_CALLBACK_INSTANCE instance, HMODULE library) {
+  ++gGiveBacks;
+  gFreeLibraryWhenCallbackReturns.load()(instance, library);
 }
 
 BOOL WINAPI PausingTrySubmitThreadpoolCallback(PTP_SIMPLE_CALLBACK callback, PVOID context,
@@ -80,6 +90,8 @@ void PointEffectImportsAtSeams(HMODULE effect) {
                              {"CreateWindowExA", reinterpret_cast<void*>(&HoldingCreateWindowExA)},
                              {"TrySubmitThreadpoolCallback", reinterpret_cast<void*>(&PausingTrySubmitThreadpoolCallback)},
                              {"SetThreadpoolWait", reinterpret_cast<void*>(&PausingSetThreadpoolWait)},
+                             {"FreeLibraryWhenCallbackReturns",
+                              reinterpret_cast<void*>(&CountingFreeLibraryWhenCallbackReturns)},
                          });
 }
 
@@ -112,6 +124,8 @@ void PlaceSeams() {
     gTrySubmitThreadpoolCallback =
         SystemFunction<decltype(&TrySubmitThreadpoolCallback)>("kernel32.dll", "TrySubmitThreadpoolCallback");
     gSetThreadpoolWait = SystemFunction<decltype(&SetThreadpoolWait)>("kernel32.dll", "SetThreadpoolWait");
+    gFreeLibraryWhenCallbackReturns = SystemFunction<decltype(&FreeLibraryWhenCallbackReturns)>(
+        "kernel32.dll", "FreeLibraryWhenCallbackReturns");
     const auto registerNotice = SystemFunction<RegisterLoadNotice>("ntdll.dll", "LdrRegisterDllNotification");
     void* cookie = nullptr;
     if (registerNotice) registerNotice(0, &OnLibraryLoaded, nullptr, &cookie);
@@ -137,5 +151,5 @@ void PauseAfterHandingOnTheLibrary(std::chrono::milliseconds pause) {
   gPauseMs = static_cast<long>(pause.count());
 }
 
-HandOnSeen HandOnsSeen() { return {gHandOns, gLibraryGoneAt}; }
+HandOnSeen HandOnsSeen() { return {gHandOns, gGivenBackWhileRunning}; }
 #endif

@@ -9,8 +9,8 @@
 void PauseAfterHandingOnTheLibrary(std::chrono::milliseconds pause);
 
 struct HandOnSeen {
-  int handOns = 0;         // calls paused
-  int libraryGoneAt = 0;   // of those, the ones at whose end the library was no longer loaded
+  int handOns = 0;                // calls paused
+  int givenBackWhileRunning = 0;  // of those, the ones during which the reference was given back
 };
 HandOnSeen HandOnsSeen();
 #endif

@@ -33,11 +33,19 @@ TEST(LibraryLifetimeChild, TheLastThreadsEndHoldsTheLibraryUntilTheThreadHasGone
     ASSERT_TRUE(drawn);
   }
   ASSERT_TRUE(EffectMapped()) << "the render thread holds the library";
+  // A pool thread already there, idle, takes whatever is handed on at once: a new one would only
+  // start once the ending thread has left its fiber-local callbacks (Wine starts threads under a
+  // lock that those callbacks run under).
+  HANDLE ran = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(TrySubmitThreadpoolCallback([](PTP_CALLBACK_INSTANCE, PVOID event) { SetEvent(event); }, ran, nullptr));
+  ASSERT_EQ(WaitForSingleObject(ran, 10000), WAIT_OBJECT_0);
+  CloseHandle(ran);
   PauseAfterHandingOnTheLibrary(std::chrono::milliseconds(500));
   threads.End(0);
   const HandOnSeen seen = HandOnsSeen();
   EXPECT_EQ(seen.handOns, 1) << "the thread's end handed its reference on once";
-  EXPECT_EQ(seen.libraryGoneAt, 0) << "the library went while the thread that held it was still running in it";
+  EXPECT_EQ(seen.givenBackWhileRunning, 0)
+      << "the thread's reference was given back while the thread was still running in the library";
   for (int wait = 0; wait < 100 && EffectMapped(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(EffectMapped()) << "the reference was not given back once the thread had gone";
 }
