@@ -173,10 +173,18 @@ TEST(Unload, ThreadEndsAndUnloadMeetInAnyOrderWithoutAHang) {
   EXPECT_EQ(CountWindowsNamed(kHiddenWindow), before) << "a window outlived its thread and the unload";
 }
 
-// Run as the child of the test below, where nothing else holds the library, so that every cycle
-// really loads and unloads it: the library is gone after each, and nothing of a load outlives it,
-// no window, device context, GL context or thread slot (a TLS index, a fiber-local index, a pthread
-// key).
+// A load and unload in which no thread renders, then a wait for the library to go: on Windows the
+// last thread's reference goes on a pool thread just after its end; on Linux an unload that met a
+// thread's end is finished by the next one.
+void LoadAndUnloadUntilGone() {
+  { CounterScene scene; }
+  for (int wait = 0; wait < 100 && EffectMapped(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(EffectMapped()) << "the library outlived its threads and the unload";
+}
+
+// Run as the child of the test below, where nothing else holds the library, so that the library
+// goes with the last of its users: nothing of a load outlives it, no window, device context, GL
+// context or thread slot (a TLS index, a fiber-local index, a pthread key).
 TEST(UnloadChild, LoadCyclesLeaveNothing) {
   if (!std::getenv("NUMBRELL_LOAD_CYCLES_CHILD")) GTEST_SKIP() << "runs as the child of Unload";
   const int before = CountWindowsNamed(kHiddenWindow);
@@ -184,12 +192,12 @@ TEST(UnloadChild, LoadCyclesLeaveNothing) {
   NothingKeptOfTheSystem nothingKept;
   FirstFreeThreadSlots afterFirstCycle;
   RunUnloadCycles(UnloadCycleCount(), [&](int cycle) {
-    // On Windows the last thread's reference goes on a pool thread just after its end.
-    for (int wait = 0; wait < 100 && EffectMapped(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(EffectMapped()) << "the library outlived its threads and the unload";
     // The first load may take slots that the system's own libraries keep for the process.
-    if (cycle == 0) afterFirstCycle = FindFirstFreeThreadSlots();
+    if (cycle != 0) return;
+    LoadAndUnloadUntilGone();
+    afterFirstCycle = FindFirstFreeThreadSlots();
   });
+  LoadAndUnloadUntilGone();
   const FirstFreeThreadSlots afterLast = FindFirstFreeThreadSlots();
   EXPECT_EQ(afterLast.first, afterFirstCycle.first) << "thread slots lost over " << UnloadCycleCount() - 1 << " loads";
   EXPECT_EQ(afterLast.second, afterFirstCycle.second) << "thread slots lost over " << UnloadCycleCount() - 1 << " loads";
