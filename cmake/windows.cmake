@@ -42,8 +42,9 @@ file(CREATE_LINK /usr/include/nlohmann ${NUMBRELL_HEADER_ONLY}/nlohmann SYMBOLIC
 file(CREATE_LINK /usr/include/CLI ${NUMBRELL_HEADER_ONLY}/CLI SYMBOLIC)
 
 set(NUMBRELL_EFFECT_LIBRARIES win::glew win::cairo user32 gdi32 shell32)
-# The property list is the resource "PIPL"; the .def exports EffectMain alone.
-set(NUMBRELL_EFFECT_LIBRARY_SOURCES effect/Numbrell.rc effect/Numbrell.def)
+# The property list is the resource "PIPL"; the .def exports EffectMain alone; the library's own
+# entry point wraps the C runtime's.
+set(NUMBRELL_EFFECT_LIBRARY_SOURCES effect/Numbrell.rc effect/Numbrell.def effect/platform/windows/library_entry.cpp)
 set(NUMBRELL_HOST_LIBRARIES win::cairo win::duktape win::zlib)
 set(NUMBRELL_HOST_PUBLIC_INCLUDES ${NUMBRELL_HEADER_ONLY})
 set(NUMBRELL_TEST_LIBRARIES win::gtest_main)
@@ -55,7 +56,7 @@ set(NUMBRELL_BENCH OFF)
 function(numbrell_effect_library target)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".aex")
   target_compile_definitions(${target} PRIVATE "NUMBRELL_EXPORT=__declspec(dllexport)")
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--entry=NumbrellLibraryEntry)
 endfunction()
 
 function(numbrell_host_executable target)

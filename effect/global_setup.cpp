@@ -30,7 +30,8 @@ void CopyGLString(GLenum name, char (&field)[kGLTextLength]) {
 
 // Makes the global context with its programs and records what it offers; all zero without GL.
 void SetUpGlobalContext(GlobalData& data) {
-  GLContextRecord* context = CreateGLContext(nullptr, nullptr);
+  // Set-down may come from another thread than set-up.
+  GLContextRecord* context = CreateGLContextForAnyThread(nullptr, nullptr);
   if (!IsGLContextValid(context)) {
     delete context;
     return;

@@ -7,6 +7,7 @@
 
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
+#include "render/platform/library_lifetime.h"
 #include "render/platform/thread_key.h"
 
 namespace {
@@ -60,6 +61,8 @@ class Registry {
   }
 
   ~Registry() {
+    // At process exit other threads may hold the mutex or have their contexts current: leave all.
+    if (!LibraryUnloading()) return;
     // On Windows this hands every thread's state to ThreadEnded, which takes the mutex: not under it.
     // The mutex is taken once first so that every thread end that read the key is ordered before
     // its deletion as the thread sanitizer sees it; the C runtime orders them already, through a

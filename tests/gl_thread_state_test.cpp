@@ -21,6 +21,7 @@
 #include "tests/platform/probe.h"
 #include "tests/platform/window_count.h"
 #include "tests/scoped_env.h"
+#include "tests/counter_scene.h"
 #include "tests/thread_gl_state_fixture.h"
 
 namespace {

@@ -15,11 +15,18 @@ struct GLContextRecord {
   // A created record opened its own connection to the display; a captured one did not. Windows
   // has no connection to open.
   bool ownsDisplay = false;
+  // Windows: the library's thread that made the window and destroys it; none when the creator did.
+  void* windowThread = nullptr;
 };
 
 // attributes: a 0-terminated list of (name, value) pairs replacing the 4.1 list for the first try.
 // Returns a new record whose context is current on the calling thread, or null after printing why.
 GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes);
+
+// As CreateGLContext, for a context that a thread other than its creator may destroy (the global
+// context: a host may send set-down from another thread than set-up). On Windows its window is made,
+// kept and destroyed by a thread of the library's own; on X any thread may destroy a window.
+GLContextRecord* CreateGLContextForAnyThread(const GLContextRecord* share, const int* attributes);
 
 // Releases the context, device context and window; the record stays allocated, emptied.
 void DestroyGLContext(GLContextRecord* record);

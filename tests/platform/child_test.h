@@ -9,3 +9,14 @@
 // Runs TEST (a --gtest_filter pattern) with ENV (NAME=VALUE assignments, separated by spaces) set,
 // and collects its output, both streams. A child still running after `deadlineSeconds` is ended.
 CommandResult RunTestInChild(const std::string& env, const std::string& test, int deadlineSeconds = 300);
+
+// A child that is ended by a deadline, or ends by itself with an exit code.
+struct ChildRun {
+  bool ended = false;  // by itself, before the deadline
+  int exitCode = -1;   // when it ended by itself with exit() or a return from main
+  std::string output;
+};
+
+// Runs one test of this binary in a child process as RunTestInChild does, ending it if it still
+// runs `seconds` after its start.
+ChildRun RunTestInChildWithin(const std::string& env, const std::string& test, int seconds);

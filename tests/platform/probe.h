@@ -26,5 +26,14 @@ struct SystemObjectCounts {
 // far; false where nothing is counted (Linux, where the windows' count tells).
 bool CountEffectSystemObjects(SystemObjectCounts* counts);
 
+// The lowest free index of each kind of thread-local slot that the system hands out, lowest first
+// (Windows: TLS, then fiber-local; Linux: pthread keys, and 0): a slot that is taken and never given
+// back moves one of them.
+struct FirstFreeThreadSlots {
+  long first = 0, second = 0;
+  bool operator==(const FirstFreeThreadSlots&) const = default;
+};
+FirstFreeThreadSlots FindFirstFreeThreadSlots();
+
 // The longest name a file of the folder can have, as the system says.
 std::size_t LongestFileName(const std::string& folder);

@@ -181,6 +181,11 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
   return record.release();
 }
 
+// X windows belong to no thread.
+GLContextRecord* CreateGLContextForAnyThread(const GLContextRecord* share, const int* attributes) {
+  return CreateGLContext(share, attributes);
+}
+
 void DestroyGLContext(GLContextRecord* record) {
   if (!record) return;
   Display* display = record->deviceContext.display;

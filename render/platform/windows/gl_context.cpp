@@ -51,25 +51,108 @@ PIXELFORMATDESCRIPTOR PixelFormatRequest() {
   return pfd;
 }
 
-}  // namespace
+// The hidden window a context is made current on, and its device context.
+struct Surface {
+  HWND window = nullptr;
+  HDC deviceContext = nullptr;
+  HANDLE windowThread = nullptr;  // the thread that keeps them, when not the caller
+};
 
-GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes) {
+HWND MakeHiddenWindow() {
   if (!RegisterWindowClass()) {
     std::printf("Can't Register Window Class\n");
     return nullptr;
   }
   HWND window = CreateWindowExA(0, kWindowClassName, kWindowTitle, 0, 0, 0, kWindowSize, kWindowSize, nullptr,
                                 nullptr, nullptr, nullptr);
-  if (!window) {
+  if (!window) std::printf("Window Creation Failed\n");
+  return window;
+}
+
+bool MakeSurfaceHere(Surface& surface) {
+  surface.window = MakeHiddenWindow();
+  if (!surface.window) return false;
+  surface.deviceContext = GetDC(surface.window);
+  if (surface.deviceContext) return true;
+  std::printf("Cannot create Drawing Context.\n");
+  DestroyWindow(surface.window);
+  surface.window = nullptr;
+  return false;
+}
+
+// What a window thread is handed: the library's reference it holds, and where it says what it made.
+struct WindowThreadStart {
+  HMODULE library = nullptr;
+  HANDLE made = nullptr;  // set once the surface is made, or not
+  Surface surface;
+};
+
+// Makes the surface, then reads its messages until asked to quit (WM_QUIT), and destroys it: only
+// this thread may. The thread holds a reference to the library, given back as it ends, so that a
+// host that unloads without set-down has the library stay rather than this thread run code that
+// is gone.
+DWORD WINAPI KeepSurface(void* param) {
+  auto* start = static_cast<WindowThreadStart*>(param);
+  const HMODULE library = start->library;
+  Surface surface;
+  const bool made = MakeSurfaceHere(surface);
+  start->surface = surface;
+  SetEvent(start->made);  // start belongs to the creator from here on
+  if (made) {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    ReleaseDC(surface.window, surface.deviceContext);
+    DestroyWindow(surface.window);
+  }
+  FreeLibraryAndExitThread(library, 0);
+}
+
+// Has the window thread destroy the surface and waits until it has gone.
+void EndWindowThread(HANDLE thread) {
+  PostThreadMessageA(GetThreadId(thread), WM_QUIT, 0, 0);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
+bool MakeSurfaceOnWindowThread(Surface& surface) {
+  WindowThreadStart start;
+  start.made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!start.made) return false;
+  HANDLE thread = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&KeepSurface),
+                         &start.library)) {
+    thread = CreateThread(nullptr, 0, &KeepSurface, &start, 0, nullptr);
+    if (!thread) FreeLibrary(start.library);
+  }
+  if (!thread) {
+    CloseHandle(start.made);
     std::printf("Window Creation Failed\n");
-    return nullptr;
+    return false;
   }
-  HDC deviceContext = GetDC(window);
-  if (!deviceContext) {
-    std::printf("Cannot create Drawing Context.\n");
-    DestroyWindow(window);
-    return nullptr;
+  WaitForSingleObject(start.made, INFINITE);
+  CloseHandle(start.made);
+  if (!start.surface.window) {
+    EndWindowThread(thread);
+    return false;
   }
+  surface = start.surface;
+  surface.windowThread = thread;
+  return true;
+}
+
+void ReleaseSurface(Surface& surface) {
+  if (surface.windowThread) {
+    EndWindowThread(surface.windowThread);
+  } else {
+    if (surface.deviceContext) ReleaseDC(surface.window, surface.deviceContext);
+    if (surface.window) DestroyWindow(surface.window);
+  }
+  surface = {};
+}
+
+// Makes the context on the surface, which it takes: kept in the record, or released on failure.
+GLContextRecord* CreateGLContextOn(Surface surface, const GLContextRecord* share, const int* attributes) {
+  HDC deviceContext = surface.deviceContext;
   const PIXELFORMATDESCRIPTOR pfd = PixelFormatRequest();
   int pixelFormat = ChoosePixelFormat(deviceContext, &pfd);
   SetPixelFormat(deviceContext, pixelFormat, &pfd);
@@ -80,8 +163,7 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
       wglMakeCurrent(nullptr, nullptr);
       wglDeleteContext(temporary);
     }
-    ReleaseDC(window, deviceContext);
-    DestroyWindow(window);
+    ReleaseSurface(surface);
     return static_cast<GLContextRecord*>(nullptr);
   };
 
@@ -105,8 +187,9 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
   }
 
   auto* record = new GLContextRecord;
-  record->window = window;
+  record->window = surface.window;
   record->deviceContext = deviceContext;
+  record->windowThread = surface.windowThread;
   HGLRC shareContext = share ? share->glContext : nullptr;
   record->glContext =
       wglCreateContextAttribsARB(deviceContext, shareContext, attributes ? attributes : kDefaultAttributes);
@@ -135,6 +218,18 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
   return record;
 }
 
+}  // namespace
+
+GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes) {
+  Surface surface;
+  return MakeSurfaceHere(surface) ? CreateGLContextOn(surface, share, attributes) : nullptr;
+}
+
+GLContextRecord* CreateGLContextForAnyThread(const GLContextRecord* share, const int* attributes) {
+  Surface surface;
+  return MakeSurfaceOnWindowThread(surface) ? CreateGLContextOn(surface, share, attributes) : nullptr;
+}
+
 void DestroyGLContext(GLContextRecord* record) {
   if (!record) return;
   if (record->glContext) {
@@ -142,14 +237,11 @@ void DestroyGLContext(GLContextRecord* record) {
     if (!wglDeleteContext(record->glContext)) std::printf("GL Context Destruction Failed\n");
     record->glContext = nullptr;
   }
-  if (record->deviceContext) {
-    ReleaseDC(record->window, record->deviceContext);
-    record->deviceContext = nullptr;
-  }
-  if (record->window) {
-    DestroyWindow(record->window);
-    record->window = nullptr;
-  }
+  Surface surface{record->window, record->deviceContext, static_cast<HANDLE>(record->windowThread)};
+  ReleaseSurface(surface);
+  record->window = nullptr;
+  record->deviceContext = nullptr;
+  record->windowThread = nullptr;
   // Fails while another context's window still uses the class, which creation accepts.
   UnregisterClassA(kWindowClassName, nullptr);
 }
@@ -164,7 +256,7 @@ GLContextRecord* CaptureCurrentGLContext() {
 bool IsGLContextValid(const GLContextRecord* record) { return record && record->glContext; }
 
 bool GLContextDestroyableHere(const GLContextRecord* record) {
-  return !record || !record->window || GetWindowThreadProcessId(record->window, nullptr) == GetCurrentThreadId();
+  return !record || !record->window || record->windowThread || GetWindowThreadProcessId(record->window, nullptr) == GetCurrentThreadId();
 }
 
 bool MakeGLContextCurrent(const GLContextRecord* record) {

@@ -17,18 +17,33 @@ HMODULE ThisLibrary() {
   return module;
 }
 
-// Runs on a pool thread; the pool drops the reference once this has returned, so the library may
-// go then without code of its own still running.
-VOID CALLBACK GiveBackReference(PTP_CALLBACK_INSTANCE instance, PVOID) {
+// Runs on a pool thread once the ended thread is wholly gone, its return through this library and
+// the library's own thread-detach work included. The pool drops the reference only after this has
+// returned, so the library may go then without code of its own still running.
+VOID CALLBACK GiveBackReference(PTP_CALLBACK_INSTANCE instance, PVOID endedThread, PTP_WAIT wait, TP_WAIT_RESULT) {
+  CloseHandle(static_cast<HANDLE>(endedThread));
+  CloseThreadpoolWait(wait);
   FreeLibraryWhenCallbackReturns(instance, ThisLibrary());
+}
+
+// Has the reference given back once the calling thread has ended. Where that cannot be arranged
+// the reference stays and the library with it: better than running code that is gone.
+void GiveBackReferenceAfterThisThread() {
+  HANDLE self = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, SYNCHRONIZE, FALSE, 0))
+    return;
+  PTP_WAIT wait = CreateThreadpoolWait(&GiveBackReference, self, nullptr);
+  if (!wait) {
+    CloseHandle(self);
+    return;
+  }
+  SetThreadpoolWait(wait, self, nullptr);
 }
 
 VOID WINAPI AtFiberEnd(PVOID value) {
   ThreadGLStateEnded(value);
   if (gFreeingSlot) return;
-  // Without a pool thread the reference stays and the library with it: better than running code
-  // that is gone.
-  TrySubmitThreadpoolCallback(&GiveBackReference, nullptr, nullptr);
+  GiveBackReferenceAfterThisThread();
 }
 
 }  // namespace
@@ -55,7 +70,7 @@ bool SetThreadKeyValue(const ThreadKey& key, void* value) {
 }
 
 // The slot's own callback runs at the thread's end. A reference to the library, taken here and
-// given back after that callback, keeps the library loaded until then, as the C runtime's
+// given back once that thread has gone, keeps the library loaded until then, as the C runtime's
 // thread-exit calls do on Linux: a host that unloads while render threads live has the library
 // go with the last of them.
 bool CallAtThreadEnd(const ThreadKey& key, void*) {

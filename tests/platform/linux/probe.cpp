@@ -1,4 +1,5 @@
 #include <link.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -28,6 +29,14 @@ bool LibraryLoaded(const char* path) {
 bool WindowsStayWithTheirThreads() { return false; }
 
 bool CountEffectSystemObjects(SystemObjectCounts*) { return false; }
+
+// The C library hands out the lowest free key.
+FirstFreeThreadSlots FindFirstFreeThreadSlots() {
+  pthread_key_t key{};
+  if (pthread_key_create(&key, nullptr) != 0) return {-1, 0};
+  pthread_key_delete(key);
+  return {static_cast<long>(key), 0};
+}
 
 const void* CurrentGLContext() { return glXGetCurrentContext(); }
 

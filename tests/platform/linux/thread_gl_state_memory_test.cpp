@@ -10,6 +10,7 @@
 #include "hostsim/host.h"
 #include "hostsim/render_threads.h"
 #include "render/thread_gl_state.h"
+#include "tests/counter_scene.h"
 #include "tests/platform/linux/failing_allocations.h"
 #include "tests/platform/probe.h"
 #include "tests/scoped_env.h"

@@ -15,6 +15,15 @@ bool LibraryLoaded(const char* path) {
 
 bool WindowsStayWithTheirThreads() { return true; }
 
+// The system hands out the lowest free index of each.
+FirstFreeThreadSlots FindFirstFreeThreadSlots() {
+  const DWORD tls = TlsAlloc();
+  if (tls != TLS_OUT_OF_INDEXES) TlsFree(tls);
+  const DWORD fls = FlsAlloc(nullptr);
+  if (fls != FLS_OUT_OF_INDEXES) FlsFree(fls);
+  return {tls == TLS_OUT_OF_INDEXES ? -1L : static_cast<long>(tls), fls == FLS_OUT_OF_INDEXES ? -1L : static_cast<long>(fls)};
+}
+
 const void* CurrentGLContext() { return wglGetCurrentContext(); }
 
 std::size_t LongestFileName(const std::string& folder) {
