@@ -12,8 +12,9 @@
 #include "hostsim/render_threads.h"
 #include "tests/counter_scene.h"
 #include "tests/numbrell_command.h"
+#include "tests/platform/child_test.h"
 #include "tests/platform/windows/effect_seams.h"
-#include "tests/platform_probe.h"
+#include "tests/platform/probe.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/platform/wide_path.h"
+#include "hostsim/platform/windows/wide_path.h"
 #include "tests/platform/run_program.h"
 
 namespace {
