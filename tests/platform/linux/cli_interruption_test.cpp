@@ -50,6 +50,16 @@ bool IsWholeImage(const fs::path& file, int width, int height) {
 }
 
 // The number before " of " in "numbrell: N of M frames written".
+// A shell script that starts `START numbrell render scene.json -o out --threads 2` in DIR in the
+// background, runs SEND (shell commands naming the command's $pid) once frame 3 is written, then
+// waits for it and prints "status N" and the command's standard error.
+std::string StartThenSignal(const fs::path& dir, const std::string& start, const std::string& send) {
+  return "cd " + dir.string() + " && { " + start + NUMBRELL_CLI_PATH +
+         " render scene.json -o out --threads 2 >/dev/null 2>err.txt & pid=$!; "
+         "while kill -0 $pid 2>/dev/null && [ ! -e out/frame_0003.png ]; do sleep 0.02; done; " +
+         send + " wait $pid; echo \"status $?\"; cat err.txt; }";
+}
+
 int FramesWritten(const std::string& output) {
   const size_t at = output.find(" of ");
   const size_t start = output.rfind(' ', at == std::string::npos ? 0 : at - 1);
@@ -71,10 +81,8 @@ TEST_F(Interruption, ASignalEndsARenderWithWholeFramesACountAndTheSignalsStatus)
     fs::remove_all(out);
     // A shell's background job starts with SIGINT ignored, which the command honours; env gives it
     // the default handling an interactive user's command has. The signal goes once frame 3 is there.
-    const std::string script = "cd " + dir.string() + " && { env --default-signal=INT,TERM,HUP " + NUMBRELL_CLI_PATH +
-                               " render scene.json -o out --threads 2 >/dev/null 2>err.txt & pid=$!; "
-                               "while kill -0 $pid 2>/dev/null && [ ! -e out/frame_0003.png ]; do sleep 0.02; done; "
-                               "kill -" + c.signal + " $pid; wait $pid; echo \"status $?\"; cat err.txt; }";
+    const std::string script =
+        StartThenSignal(dir, "env --default-signal=INT,TERM,HUP ", std::string("kill -") + c.signal + " $pid;");
     const CommandResult run = RunCommandLine(script + " 2>&1");
     EXPECT_NE(run.output.find("status " + std::to_string(c.status) + "\n"), std::string::npos) << run.output;
 
@@ -118,10 +126,7 @@ TEST_F(Interruption, ASecondStopSignalEndsARenderAtOnceAndOneIgnoredAtTheStartIs
     SCOPED_TRACE(c.name);
     const fs::path out = dir / "out";
     fs::remove_all(out);
-    const std::string script = "cd " + dir.string() + " && { " + c.start + NUMBRELL_CLI_PATH +
-                               " render scene.json -o out --threads 2 >/dev/null 2>err.txt & pid=$!; "
-                               "while kill -0 $pid 2>/dev/null && [ ! -e out/frame_0003.png ]; do sleep 0.02; done; "
-                               "kill -STOP $pid; " + c.send + " kill -CONT $pid; wait $pid; echo \"status $?\"; cat err.txt; }";
+    const std::string script = StartThenSignal(dir, c.start, std::string("kill -STOP $pid; ") + c.send + " kill -CONT $pid;");
     const CommandResult run = RunCommandLine(script + " 2>&1");
     const size_t at = run.output.find("status ");
     const int status = at == std::string::npos ? -1 : std::atoi(run.output.c_str() + at + 7);

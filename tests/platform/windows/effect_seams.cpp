@@ -14,12 +14,6 @@
 
 namespace {
 
-std::wstring EffectFileName() {
-  std::string path = NUMBRELL_EFFECT_PATH;
-  if (const auto slash = path.find_last_of("/\\"); slash != std::string::npos) path.erase(0, slash + 1);
-  return std::wstring(path.begin(), path.end());
-}
-
 // The stand-ins run where the loader's lock must not be taken: Wine runs a thread's fiber-local
 // callbacks under a lock of its own that a starting thread takes while it holds the loader's. So
 // they find their system functions, and whether the library is still mapped, without it.
@@ -94,28 +88,6 @@ void PointEffectImportsAtSeams(HMODULE effect) {
                          });
 }
 
-struct CountedString {
-  USHORT bytes, capacity;
-  const wchar_t* text;
-};
-struct LoadedLibrary {
-  ULONG flags;
-  const CountedString* fullName;
-  const CountedString* baseName;
-  void* base;
-  ULONG size;
-};
-constexpr ULONG kLibraryLoaded = 1;
-using LoadNotice = VOID(CALLBACK*)(ULONG reason, const LoadedLibrary* library, void* context);
-using RegisterLoadNotice = LONG(NTAPI*)(ULONG flags, LoadNotice notice, void* context, void** cookie);
-
-VOID CALLBACK OnLibraryLoaded(ULONG reason, const LoadedLibrary* library, void*) {
-  static const std::wstring effect = EffectFileName();
-  if (reason != kLibraryLoaded || !library->baseName) return;
-  const std::wstring name(library->baseName->text, library->baseName->bytes / sizeof(wchar_t));
-  if (_wcsicmp(name.c_str(), effect.c_str()) == 0) PointEffectImportsAtSeams(static_cast<HMODULE>(library->base));
-}
-
 void PlaceSeams() {
   static std::once_flag placed;
   std::call_once(placed, [] {
@@ -125,10 +97,7 @@ void PlaceSeams() {
     gSetThreadpoolWait = SystemFunction<decltype(&SetThreadpoolWait)>("kernel32.dll", "SetThreadpoolWait");
     gFreeLibraryWhenCallbackReturns = SystemFunction<decltype(&FreeLibraryWhenCallbackReturns)>(
         "kernel32.dll", "FreeLibraryWhenCallbackReturns");
-    const auto registerNotice = SystemFunction<RegisterLoadNotice>("ntdll.dll", "LdrRegisterDllNotification");
-    void* cookie = nullptr;
-    if (registerNotice) registerNotice(0, &OnLibraryLoaded, nullptr, &cookie);
-    if (HMODULE loaded = GetModuleHandleW(EffectFileName().c_str())) PointEffectImportsAtSeams(loaded);
+    PointEffectImportsOnEveryLoad(&PointEffectImportsAtSeams);
   });
 }
 

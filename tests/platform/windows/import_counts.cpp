@@ -71,45 +71,12 @@ void PointImportsAtWrappers(HMODULE module) {
                          });
 }
 
-std::wstring EffectFileName() {
-  std::string path = NUMBRELL_EFFECT_PATH;
-  if (const auto slash = path.find_last_of("/\\"); slash != std::string::npos) path.erase(0, slash + 1);
-  return std::wstring(path.begin(), path.end());
-}
-
-// The loader's notice of a library just mapped, before any of its code has run.
-struct CountedString {
-  USHORT bytes, capacity;
-  const wchar_t* text;
-};
-struct LoadedLibrary {
-  ULONG flags;
-  const CountedString* fullName;
-  const CountedString* baseName;
-  void* base;
-  ULONG size;
-};
-constexpr ULONG kLibraryLoaded = 1;
-using LoadNotice = VOID(CALLBACK*)(ULONG reason, const LoadedLibrary* library, void* context);
-using RegisterLoadNotice = LONG(NTAPI*)(ULONG flags, LoadNotice notice, void* context, void** cookie);
-
-VOID CALLBACK OnLibraryLoaded(ULONG reason, const LoadedLibrary* library, void*) {
-  static const std::wstring effect = EffectFileName();
-  if (reason != kLibraryLoaded || !library->baseName) return;
-  const std::wstring name(library->baseName->text, library->baseName->bytes / sizeof(wchar_t));
-  if (_wcsicmp(name.c_str(), effect.c_str()) == 0) PointImportsAtWrappers(static_cast<HMODULE>(library->base));
-}
-
 }  // namespace
 
 bool CountEffectSystemObjects(SystemObjectCounts* counts) {
   static std::once_flag started;
   std::call_once(started, [] {
-    const auto registerNotice = SystemFunction<RegisterLoadNotice>("ntdll.dll", "LdrRegisterDllNotification");
-    void* cookie = nullptr;
-    if (registerNotice) registerNotice(0, &OnLibraryLoaded, nullptr, &cookie);
-    // Loaded already (a thread that rendered holds it): count from now on.
-    if (HMODULE loaded = GetModuleHandleW(EffectFileName().c_str())) PointImportsAtWrappers(loaded);
+    PointEffectImportsOnEveryLoad(&PointImportsAtWrappers);
   });
   *counts = {gDCsGot, gDCsReleased, gContextsMade, gContextsDeleted};
   return true;

@@ -15,6 +15,11 @@ struct ImportStandIn {
 // Points every import of the module by those names, from whichever library, at the stand-ins.
 void PointImportsAt(HMODULE module, std::initializer_list<ImportStandIn> standIns);
 
+// Calls `point` with the effect library (the file NUMBRELL_EFFECT_PATH names) now if it is loaded,
+// and on each later load of it before any of its code runs, through the loader's notice of a
+// library just mapped.
+void PointEffectImportsOnEveryLoad(void (*point)(HMODULE));
+
 // The system's own function, found by name in a library already loaded.
 template <typename F>
 F SystemFunction(const char* library, const char* name) {
