@@ -52,47 +52,53 @@ std::string TemporaryStem(const std::string& name, std::size_t room) {
 
 }  // namespace
 
-int OpenRegularFile(const std::string& path) {
+RegularFile::RegularFile(const std::string& path) : path_(path) {
   // The kind first, so that nothing but a regular file is ever opened; and once open, the kind of
   // what was opened, in case something else took its place between.
   calls::FileKind kind;
   std::error_code error = calls::KindOf(path, &kind);
   if (error) throw CannotRead(path, error);
   if (!kind.regular) throw NotRegular(path, kind);
-  const int fd = calls::OpenToRead(path, &kind, &error);
-  if (fd < 0) throw CannotRead(path, error);
+  fd_ = calls::OpenToRead(path, &kind, &error);
+  if (fd_ < 0) throw CannotRead(path, error);
   if (!kind.regular) {
-    calls::Close(fd);
+    calls::Close(fd_);
     throw NotRegular(path, kind);
   }
-  return fd;
+}
+
+RegularFile::~RegularFile() { calls::Close(fd_); }
+
+long long RegularFile::Size() const { return calls::SizeOf(fd_); }
+
+std::size_t RegularFile::Read(void* data, std::size_t size) const {
+  std::size_t done = 0;
+  while (done < size) {
+    std::error_code error;
+    const long long n = calls::ReadSome(fd_, static_cast<char*>(data) + done, size - done, &error);
+    if (n < 0) throw CannotRead(path_, error);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
 }
 
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
-  const int fd = OpenRegularFile(path);
-  std::string text;
-  const auto fail = [&](const FileError& error) {
-    calls::Close(fd);
-    throw error;
-  };
+  const RegularFile file(path);
   const auto tooLarge = [&](std::size_t size) {
-    fail(FileError(path + ": " + std::to_string(size) + " bytes is more than the " + MiB(static_cast<double>(maxBytes)) +
-                   " a file of this kind may hold"));
+    return FileError(path + ": " + std::to_string(size) + " bytes is more than the " +
+                     MiB(static_cast<double>(maxBytes)) + " a file of this kind may hold");
   };
-  const long long size = calls::SizeOf(fd);
-  if (size > 0 && static_cast<unsigned long long>(size) > maxBytes) tooLarge(static_cast<std::size_t>(size));
+  const long long size = file.Size();
+  if (size > 0 && static_cast<unsigned long long>(size) > maxBytes) throw tooLarge(static_cast<std::size_t>(size));
   // Room for the whole file at once: grown step by step, a large file is copied again at each step.
+  std::string text;
   if (size > 0) text.reserve(static_cast<std::size_t>(size) + 1);
   char buffer[65536];
-  for (;;) {
-    std::error_code error;
-    const long long n = calls::ReadSome(fd, buffer, sizeof buffer, &error);
-    if (n < 0) fail(CannotRead(path, error));
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > maxBytes) tooLarge(text.size());  // it grew while read
+  for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, n);
+    if (text.size() > maxBytes) throw tooLarge(text.size());  // it grew while read
   }
-  calls::Close(fd);
   return text;
 }
 

@@ -19,9 +19,24 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Opens a regular file for reading (links followed) without ever blocking on it; returns the
-// descriptor. Throws FileError for a missing file or anything that is not a regular file.
-int OpenRegularFile(const std::string& path);
+// A regular file open for reading (links followed), opened without ever blocking on it and closed
+// when this goes. Throws FileError for a missing file or anything that is not a regular file.
+class RegularFile {
+ public:
+  explicit RegularFile(const std::string& path);
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  // Its size as the system reports it; negative where it reports none.
+  long long Size() const;
+  // Reads up to size bytes, fewer only at the end of the file; throws FileError naming the path.
+  std::size_t Read(void* data, std::size_t size) const;
+
+ private:
+  std::string path_;
+  int fd_;
+};
 
 // The whole of a regular file of at most maxBytes; throws FileError.
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes);

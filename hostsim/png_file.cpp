@@ -1,13 +1,9 @@
 #include "hostsim/png_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "hostsim/file_io.h"
-#include "hostsim/platform/file_calls.h"
 #include "hostsim/png_layout.h"
 
 namespace hostsim {
@@ -28,35 +24,10 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
   return ~crc;
 }
 
-// Reads up to size bytes; fewer only at the end of the file. Returns -1 with errno set on failure.
-ssize_t ReadFully(int fd, unsigned char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { ::close(fd_); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 struct ReadClosure {
-  int fd;
-  PngLayoutCheck layout{file_calls::SizeOf(fd)};
-  int error = 0;            // errno of a failed read
+  const RegularFile& file;
+  PngLayoutCheck layout{file.Size()};
+  std::string error;        // a failed read's message
   bool ended = false;       // the file ended before the decoder had what it needed
   bool pastLastRow = false;  // the image data went on past the header's last row
 };
@@ -64,16 +35,21 @@ struct ReadClosure {
 // The decoder sees each byte only once the layout check has passed it.
 cairo_status_t ReadChunk(void* closure, unsigned char* data, unsigned int length) {
   auto& c = *static_cast<ReadClosure*>(closure);
-  const ssize_t n = ReadFully(c.fd, data, length);
-  if (n < 0) c.error = errno;
-  if (n >= 0 && static_cast<std::size_t>(n) < length) c.ended = true;
+  std::size_t n = 0;
+  try {
+    n = c.file.Read(data, length);
+  } catch (const FileError& e) {
+    c.error = e.what();
+    return CAIRO_STATUS_READ_ERROR;
+  }
+  if (n < length) c.ended = true;
   if (n > 0) {
-    const PngLayoutCheck::Verdict verdict = c.layout.Take(data, static_cast<std::size_t>(n));
+    const PngLayoutCheck::Verdict verdict = c.layout.Take(data, n);
     c.ended = c.ended || verdict == PngLayoutCheck::Verdict::FILE_ENDS;
     c.pastLastRow = verdict == PngLayoutCheck::Verdict::DATA_PAST_LAST_ROW;
     if (verdict != PngLayoutCheck::Verdict::FINE) return CAIRO_STATUS_READ_ERROR;
   }
-  return n == static_cast<ssize_t>(length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_READ_ERROR;
+  return n == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_READ_ERROR;
 }
 
 cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
@@ -83,13 +59,12 @@ cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int
 }  // namespace
 
 PngSize ReadPngHeader(const std::string& path) {
-  const Descriptor fd(OpenRegularFile(path));
+  const RegularFile file(path);
   // The signature, then the IHDR chunk: length 13, type, width, height, five one-byte fields, CRC.
   unsigned char head[8 + 8 + 13 + 4] = {};
-  const ssize_t n = ReadFully(fd.get(), head, sizeof head);
-  if (n < 0) throw FileError(path + ": cannot read: " + std::strerror(errno));
+  const std::size_t n = file.Read(head, sizeof head);
   if (n < 8 || std::memcmp(head, kSignature, 8) != 0) throw FileError(path + ": not a PNG image");
-  if (n < static_cast<ssize_t>(sizeof head) || BigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
+  if (n < sizeof head || BigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
     throw FileError(path + ": corrupt PNG image: it does not start with its header (IHDR)");
   if (Crc32(head + 12, 4 + 13) != BigEndian(head + 29))
     throw FileError(path + ": corrupt PNG image: its header fails its checksum");
@@ -97,13 +72,13 @@ PngSize ReadPngHeader(const std::string& path) {
 }
 
 cairo_surface_t* ReadPng(const std::string& path) {
-  const Descriptor fd(OpenRegularFile(path));
-  ReadClosure closure{fd.get()};
+  const RegularFile file(path);
+  ReadClosure closure{file};
   cairo_surface_t* image = cairo_image_surface_create_from_png_stream(&ReadChunk, &closure);
   const cairo_status_t status = cairo_surface_status(image);
   if (status == CAIRO_STATUS_SUCCESS) return image;
   cairo_surface_destroy(image);
-  if (closure.error) throw FileError(path + ": cannot read: " + std::strerror(closure.error));
+  if (!closure.error.empty()) throw FileError(closure.error);
   if (closure.ended) throw FileError(path + ": corrupt PNG image: the file ends before the image does");
   if (closure.pastLastRow) throw FileError(path + ": corrupt PNG image: its data goes on past the image's last row");
   // cairo reports libpng's complaints (chunk checksums, compressed data, rows the header promised)
