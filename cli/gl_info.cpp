@@ -5,6 +5,7 @@
 #include "cli/command_output.h"
 #include "cli/host_error_text.h"
 #include "cli/platform/gl_display.h"
+#include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
 
 namespace numbrell_cli {

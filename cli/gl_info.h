@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "hostsim/host.h"
+namespace hostsim {
+struct EffectInstance;
+}
 
 namespace numbrell_cli {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -53,8 +54,10 @@ struct OwnedGL {
 // every state but leaves the records to their threads.
 class Registry {
  public:
-  // Made on first use, that is on the first render, after the library's other process-wide
-  // objects, so that unload destroys it before them.
+  // Made on first use (a first render, or a first set-down), after the library's other
+  // process-wide objects, so that unload destroys it before them. Its mutex guards the thread
+  // states and their creation, and is never held while GL or X objects are destroyed: destroying
+  // a context may wait for the dynamic loader, which an unloading thread holds.
   static Registry& Get() {
     static Registry registry;
     return registry;
@@ -150,8 +153,6 @@ class Registry {
 void ThreadGLStateEnded(void* value) { Registry::Get().ThreadEnded(static_cast<ThreadGLState*>(value)); }
 
 ThreadGLState* CurrentThreadGLState() { return Registry::Get().Current(); }
-
-std::mutex& ThreadGLStateMutex() { return Registry::Get().mutex(); }
 
 ThreadGL EnsureThreadGLState(PF_InData* in_data) {
   Registry& registry = Registry::Get();

@@ -4,8 +4,6 @@
 // lets one thread destroy another's window.
 #pragma once
 
-#include <mutex>
-
 #include "render/program_set.h"
 #include "sdk/pf_effect.h"
 
@@ -22,11 +20,6 @@ struct ThreadGLState {
 // The calling thread's state, found through the thread key; null until EnsureThreadGLState gives
 // it one, then never replaced.
 ThreadGLState* CurrentThreadGLState();
-
-// Guards the thread states and their creation. Made on the first call of EnsureThreadGLState;
-// lives until the library is unloaded. Never held while GL or X objects are destroyed: destroying
-// a context may wait for the dynamic loader, which an unloading thread holds.
-std::mutex& ThreadGLStateMutex();
 
 // What EnsureThreadGLState found: the effect's own answer, kept apart from the host's error
 // codes, which a host call in a pass may return as well.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hostsim/host.h"
+namespace hostsim {
+class Host;
+}
 
 class PageRecorder {
  public:

@@ -1,5 +1,7 @@
 #include "tests/platform/page_recorder.h"
 
+#include "hostsim/host.h"
+
 PageRecorder::PageRecorder() = default;
 PageRecorder::~PageRecorder() = default;
 
