@@ -2,7 +2,6 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -11,11 +10,12 @@
 
 #include "cli/command_output.h"
 #include "cli/controls_text.h"
-#include "cli/platform/display_loss.h"
 #include "cli/gl_info.h"
 #include "cli/host_error_text.h"
-#include "cli/render_command.h"
+#include "cli/platform/display_loss.h"
+#include "cli/platform/process_io.h"
 #include "cli/platform/utf8_command_line.h"
+#include "cli/render_command.h"
 #include "hostsim/host.h"
 #include "hostsim/platform/process_allocator.h"
 #include "hostsim/scene/scene.h"
@@ -72,11 +72,7 @@ int main(int argc, char** argv) {
   argc = commandLine.argc();
   argv = commandLine.argv();
   numbrell_cli::ShowUtf8OnConsole();
-  // Past a file-size limit a write then fails with its reason, reported as for a full disk, instead
-  // of the signal ending the process halfway through a file.
-#if defined(SIGXFSZ)
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  numbrell_cli::FailWritesPastTheFileSizeLimit();
   numbrell_cli::EndOnLostDisplay();
   CLI::App app{"numbrell: the rolling-counter effect, run in a stand-in host"};
   app.allow_windows_style_options(false);  // "/path" is a path, on Windows too

@@ -1,7 +1,5 @@
 #include "cli/render_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "cli/host_error_text.h"
 #include "cli/platform/folder_refusal.h"
 #include "cli/platform/gl_display.h"
+#include "cli/platform/process_io.h"
 #include "cli/stop_signals.h"
 #include "hostsim/host.h"
 #include "hostsim/render/layer_render.h"
@@ -121,7 +120,7 @@ int RunRender(const RenderOptions& options) {
   }
 
   const int count = last - first + 1;
-  const bool terminal = ::isatty(STDERR_FILENO);
+  const bool terminal = StandardErrorIsATerminal();
   ContactSheet sheet(count, scene.comp->width, scene.comp->height);
   std::mutex mutex;
   std::string failure;  // the first; no frame is written after it
