@@ -13,7 +13,6 @@
 #include "render/gl_targets.h"
 #include "render/matrix.h"
 #include "render/pass_steps.h"
-#include "render/show_target.h"
 #include "render/size_limit_message.h"
 #include "render/thread_gl_state.h"
 
@@ -62,30 +61,15 @@ namespace {
 // The pass with the thread's context current.
 PF_Err DrawNumbers(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
   const ProgramSet& programs = CurrentThreadGLState()->programs;
-
-  GLint limit = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-
   const PF_EffectWorld& texture = *state.texture;
   PF_EffectWorld& output = *state.output;
   state.requiredTextureHeight = static_cast<std::int32_t>(std::ceil(texture.height * 0.1 * state.textHeight));
-  if (texture.width > limit || texture.height > limit) {
-    WriteSizeLimitMessage(out_data, texture.width, texture.height, limit);
-    return PF_Err_NONE;
-  }
+  PassOpening opening = OpenPass(in_data, out_data, state, state.requiredTextureHeight, false);
+  if (opening.end) return *opening.end;
+  ScopedFrameBuffer& prepared = opening.prepared;
+  UniformMap& uniforms = opening.uniforms;
 
-  UniformMap uniforms;
-  ScopedFrameBuffer prepared = PrepareTexture(state, programs, uniforms, false);
-
-  if (state.view == VIEW_INPUT_PREPROCESSED) {
-    if (!FrameBuffersMade({prepared.get()})) return kTargetNotMade;
-    return ShowTargetInOutput(in_data, prepared.get(), state);
-  }
-
-  if (output.width > limit || output.height > limit) {
-    WriteSizeLimitMessage(out_data, output.width, output.height, limit);
-    return PF_Err_NONE;
-  }
+  if (ExceedsSizeLimit(out_data, output.width, output.height, opening.limit)) return PF_Err_NONE;
 
   const double wt = texture.width, ht = texture.height;
   const double wo = output.width, ho = output.height;
@@ -145,6 +129,5 @@ PF_Err DrawNumbers(PF_InData* in_data, PF_OutData* out_data, RenderState& state)
 }  // namespace
 
 PassResult RenderNumbersPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
-  if (const ThreadGL gl = EnsureThreadGLState(in_data); gl != ThreadGL::THREAD_GL_READY) return PassWithoutThreadGL(gl);
-  return PassResult{false, DrawNumbers(in_data, out_data, state)};
+  return RunWithThreadGL(in_data, out_data, state, DrawNumbers);
 }

@@ -5,10 +5,42 @@
 #include <algorithm>
 #include <cmath>
 
-PassResult PassWithoutThreadGL(ThreadGL gl) {
-  if (gl == ThreadGL::THREAD_GL_NONE) return PassResult{true, PF_Err_NONE};
+#include "host/param_index.h"
+#include "render/show_target.h"
+#include "render/size_limit_message.h"
+
+PassResult RunWithThreadGL(PF_InData* in_data, PF_OutData* out_data, RenderState& state,
+                           PF_Err (*draw)(PF_InData*, PF_OutData*, RenderState&)) {
+  switch (EnsureThreadGLState(in_data)) {
+    case ThreadGL::THREAD_GL_READY: return PassResult{false, draw(in_data, out_data, state)};
+    case ThreadGL::THREAD_GL_NONE: return PassResult{true, PF_Err_NONE};
+    case ThreadGL::THREAD_GL_UNUSABLE: break;
+  }
   // GL exists and this thread has none: a frame the host must not keep as drawn.
   return PassResult{false, PF_Err_OUT_OF_MEMORY};
+}
+
+PassOpening OpenPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state, std::int32_t requiredHeight,
+                     bool alwaysSetBackgroundColor) {
+  PassOpening opening;
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  opening.limit = limit;
+  // A texture the context cannot hold would be uploaded into nothing, and the counter drawn from
+  // it blank without a word.
+  const PF_EffectWorld& texture = *state.texture;
+  if (ExceedsSizeLimit(out_data, texture.width, texture.height, limit)) {
+    state.requiredTextureHeight = requiredHeight;
+    opening.end = PF_Err_NONE;
+    return opening;
+  }
+  const ProgramSet& programs = CurrentThreadGLState()->programs;
+  opening.prepared = PrepareTexture(state, programs, opening.uniforms, alwaysSetBackgroundColor);
+  if (state.view == VIEW_INPUT_PREPROCESSED) {
+    opening.end = FrameBuffersMade({opening.prepared.get()}) ? ShowTargetInOutput(in_data, opening.prepared.get(), state)
+                                                             : kTargetNotMade;
+  }
+  return opening;
 }
 
 ScopedFrameBuffer PrepareTexture(const RenderState& state, const ProgramSet& programs, UniformMap& uniforms,

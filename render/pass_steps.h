@@ -1,6 +1,8 @@
 // Steps the Numbers pass and the Text and Glyphs pass share.
 #pragma once
 
+#include <optional>
+
 #include "animation/render_state.h"
 #include "render/draw_area.h"
 #include "render/draw_records.h"
@@ -9,8 +11,22 @@
 #include "render/program_set.h"
 #include "render/thread_gl_state.h"
 
-// What a pass answers when the thread's GL is not ready to draw with (gl is not THREAD_GL_READY).
-PassResult PassWithoutThreadGL(ThreadGL gl);
+// Runs draw with the thread's context current once the thread's GL is ready; without it, answers
+// as a pass that drew nothing.
+PassResult RunWithThreadGL(PF_InData* in_data, PF_OutData* out_data, RenderState& state,
+                           PF_Err (*draw)(PF_InData*, PF_OutData*, RenderState&));
+
+// How every mode's pass begins: the context's size limit, the texture's size test, the texture
+// prepared, and the preprocessed view, which ends the pass. A texture over the limit writes
+// requiredHeight into the state, for the warnings, before the pass ends.
+struct PassOpening {
+  std::int32_t limit = 0;
+  UniformMap uniforms;
+  ScopedFrameBuffer prepared;
+  std::optional<PF_Err> end;  // the pass's result when it ends here
+};
+PassOpening OpenPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state, std::int32_t requiredHeight,
+                     bool alwaysSetBackgroundColor);
 
 // Uploads the texture world and draws it with PROGRAM_PREPARE into a new target of its size:
 // premultiplied colour over the background fill. "bgColorF" is set only when the opacity is

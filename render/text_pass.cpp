@@ -72,40 +72,19 @@ PF_Err DrawText(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
   const double tw = texture.width, th = texture.height;
   const double ow = output.width, oh = output.height;
   const bool glyphs = state.mode == MODE_GLYPHS;
-  const auto requiredHeight = [&] {
-    return static_cast<std::int32_t>(glyphs ? std::ceil(th / n * state.textHeight)
-                                            : std::ceil(0.1 * th * state.textHeight));
-  };
-  GLint limit = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-  // A texture the context cannot hold would be uploaded into nothing and the counter drawn
-  // from it blank without a word; say so as for an atlas that is too large.
-  if (texture.width > limit || texture.height > limit) {
-    state.requiredTextureHeight = requiredHeight();
-    WriteSizeLimitMessage(out_data, texture.width, texture.height, limit);
-    return PF_Err_NONE;
-  }
-
-  UniformMap uniforms;
-  ScopedFrameBuffer prepared = PrepareTexture(state, programs, uniforms, true);
-
-  if (state.view == VIEW_INPUT_PREPROCESSED) {
-    if (!FrameBuffersMade({prepared.get()})) return kTargetNotMade;
-    return ShowTargetInOutput(in_data, prepared.get(), state);
-  }
+  const auto requiredHeight = static_cast<std::int32_t>(glyphs ? std::ceil(th / n * state.textHeight)
+                                                                 : std::ceil(0.1 * th * state.textHeight));
+  PassOpening opening = OpenPass(in_data, out_data, state, requiredHeight, true);
+  if (opening.end) return *opening.end;
+  ScopedFrameBuffer& prepared = opening.prepared;
+  UniformMap& uniforms = opening.uniforms;
 
   const std::int64_t atlasW = glyphs ? texture.width : static_cast<std::int64_t>(0.1 * tw);
   const std::int64_t atlasH = glyphs ? texture.height : static_cast<std::int64_t>(std::ceil(0.1 * th * n));
-  state.requiredTextureHeight = requiredHeight();
-  if (atlasW > limit || atlasH > limit) {
-    WriteSizeLimitMessage(out_data, atlasW, atlasH, limit);
-    return PF_Err_NONE;
-  }
+  state.requiredTextureHeight = requiredHeight;
+  if (ExceedsSizeLimit(out_data, atlasW, atlasH, opening.limit)) return PF_Err_NONE;
   // Every target from here on but the atlas has the output's size, as in the Numbers pass.
-  if (output.width > limit || output.height > limit) {
-    WriteSizeLimitMessage(out_data, output.width, output.height, limit);
-    return PF_Err_NONE;
-  }
+  if (ExceedsSizeLimit(out_data, output.width, output.height, opening.limit)) return PF_Err_NONE;
   const double aw = static_cast<double>(atlasW), ah = static_cast<double>(atlasH);
 
   ScopedFrameBuffer atlas(CreateFrameBuffer(static_cast<std::int32_t>(atlasW), static_cast<std::int32_t>(atlasH),
@@ -216,6 +195,5 @@ PF_Err DrawText(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
 }  // namespace
 
 PassResult RenderTextPass(PF_InData* in_data, PF_OutData* out_data, RenderState& state) {
-  if (const ThreadGL gl = EnsureThreadGLState(in_data); gl != ThreadGL::THREAD_GL_READY) return PassWithoutThreadGL(gl);
-  return PassResult{false, DrawText(in_data, out_data, state)};
+  return RunWithThreadGL(in_data, out_data, state, DrawText);
 }
