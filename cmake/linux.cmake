@@ -44,6 +44,13 @@ set(NUMBRELL_COMMAND_LIBRARIES CLI11::CLI11)
 set(NUMBRELL_TEST_LIBRARIES GTest::gtest GTest::gtest_main)
 set(NUMBRELL_TEST_DISCOVERY DISCOVERY_TIMEOUT 60)
 
+# The command starts its own X server as scripts/with-display does, from the same arguments.
+set(xvfb_arguments_file ${CMAKE_SOURCE_DIR}/scripts/xvfb-server-arguments)
+file(STRINGS ${xvfb_arguments_file} xvfb_arguments REGEX "^[^#]")
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/cli/platform/linux/gl_display.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS "NUMBRELL_XVFB_ARGUMENTS=\"${xvfb_arguments}\"")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${xvfb_arguments_file})
+
 # The effect library: no "lib" prefix, EffectMain its only dynamic export.
 function(numbrell_effect_library target)
   set_target_properties(${target} PROPERTIES PREFIX "")

@@ -21,7 +21,7 @@ bool HasDisplay() {
 void ExecUnderXvfb(char** argv) {
   setenv(kUnderXvfb, "1", 1);
   std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                             const_cast<char*>("-screen 0 1920x1080x24 -noreset")};
+                             const_cast<char*>(NUMBRELL_XVFB_ARGUMENTS)};
   for (char** a = argv; *a; ++a) args.push_back(*a);
   args.push_back(nullptr);
   execvp("xvfb-run", args.data());
