@@ -48,17 +48,22 @@ TEST(ProcessAllocator, FramesAfterTheFirstTakeAlmostNoPageFaults) {
   // frame's memory after the second.
   render(30);
   render(31);
-  // Now and then a frame still grows the heap by a block that fits no hole (a few thousand
-  // faults, once); without the settings every frame takes over 16,000. So the median frame.
+  // Now and then a frame still touches fresh memory: the driver frees a frame's textures on its own
+  // threads, so when the next frame's blocks are asked for depends on timing, and a block may fit
+  // no hole (a few thousand faults, once). On a busy machine that came to 4 of the 7 frames after
+  // the warm-up, and to at most 5 of the 19 that follow; without the settings every frame takes
+  // over 16,000. So the median of 19 frames.
+  constexpr int kFrames = 19;
   std::vector<long> faults;
-  for (int frame = 32; frame < 39; ++frame) {
+  for (int frame = 32; frame < 32 + kFrames; ++frame) {
     const long before = PageFaults();
     render(frame);
     faults.push_back(PageFaults() - before);
   }
   std::vector<long> sorted = faults;
-  std::nth_element(sorted.begin(), sorted.begin() + 3, sorted.end());
-  EXPECT_LT(sorted[3], 100) << "page faults of the median frame; each frame's: " << testing::PrintToString(faults);
+  std::nth_element(sorted.begin(), sorted.begin() + kFrames / 2, sorted.end());
+  EXPECT_LT(sorted[kFrames / 2], 100) << "page faults of the median frame; each frame's: "
+                                      << testing::PrintToString(faults);
 }
 
 }  // namespace
