@@ -87,12 +87,6 @@ class Registry {
   std::mutex& mutex() { return mutex_; }
   ThreadGLState* Current() const { return static_cast<ThreadGLState*>(ThreadKeyValue(key_)); }
 
-  ThreadGLState* Lend(ThreadGLState* state) {
-    ThreadGLState* previous = Current();
-    SetThreadKeyValue(key_, state);
-    return previous;
-  }
-
   // A new state made the calling thread's, to be destroyed at its end; null, with nothing kept and
   // the key as it was, when that cannot be arranged. The key names the state only once nothing
   // that cannot be undone may fail: a key naming a freed state would be read at the next render.
@@ -200,5 +194,3 @@ void ReleaseThreadGLContext() {
 }
 
 void RetireEveryThreadGLState() { Registry::Get().RetireAll(); }
-
-ThreadGLState* LendThreadGLState(ThreadGLState* state) { return Registry::Get().Lend(state); }

@@ -58,7 +58,3 @@ class ScopedThreadGLRelease {
 // window are destroyed here, or, where only their own thread may destroy them (Windows), by that
 // thread on its next render or at its end. Called by global set-down, when no render runs.
 void RetireEveryThreadGLState();
-
-// Lends the calling thread `state` as its own without registering it (tests that hand a pass a
-// context of theirs); returns what was there. The lender takes it back before the thread ends.
-ThreadGLState* LendThreadGLState(ThreadGLState* state);

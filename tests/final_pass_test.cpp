@@ -10,9 +10,11 @@
 
 #include "drawn_columns.h"
 #include "gl_fixture.h"
+#include "hostsim/render_threads.h"
 #include "pass_image.h"
 #include "render/final_pass.h"
 #include "render/thread_gl_state.h"
+#include "host_fixture.h"
 
 namespace {
 
@@ -178,74 +180,76 @@ TEST_F(FinalPass, PerspectiveAndFeatherReshapeTheColumnsAboutTheCounterRow) {
   }
 }
 
-// The final pass handed a column target: one drawn opaque, or one that could not be made. The
-// thread's state is the fixture's context and programs, as the mode passes leave it.
-class FinalPassTarget : public GLTest {
- protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    state_.contextRecord = context_;
-    state_.programs = programs;
-    previous_ = LendThreadGLState(&state_);
-  }
-  void TearDown() override {
-    LendThreadGLState(previous_);
-    GLTest::TearDown();
-  }
-
-  ThreadGLState state_;
-  ThreadGLState* previous_ = nullptr;
-};
+// The final pass handed a column target: one drawn opaque, or one that could not be made. It runs
+// on a host render thread whose state the effect made, as the mode passes leave it.
+class FinalPassTarget : public HostFixture {};
 
 TEST_F(FinalPassTarget, AColumnTargetThatWasNotMadeLeavesTheFrameClearAndIsAnError) {
-  GLint limit = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-  hostsim::Host host;  // its premultiply
   struct Case {
     const char* name;
-    int columnWidth;
+    int columnWidth;  // 0: one past the GL's texture size limit
     int msaaSamples;
     bool drawn;
+    PF_Err err = -1;  // what the pass returned
+    int opaque = -1;  // opaque pixels of the 8 x 4 frame
   } cases[] = {
       {"a made single-sample target", 8, 1, true},
       {"a made four-sample target", 8, 4, true},
       // Its texture has no storage and samples as opaque black.
-      {"a single-sample target past the size limit", limit + 1, 1, false},
-      {"a four-sample target past the size limit", limit + 1, 4, false},
+      {"a single-sample target past the size limit", 0, 1, false},
+      {"a four-sample target past the size limit", 0, 4, false},
   };
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  ThreadGL gl = ThreadGL::THREAD_GL_UNUSABLE;
+  GLenum glError = GL_NO_ERROR;
+  hostsim::RenderThreads threads(1);
+  threads.Run(0, [&] {
+    PF_InData in = host->MakeInData(nullptr, {});  // its premultiply
+    in.global_data = host->globalData();
+    gl = EnsureThreadGLState(&in);
+    const ScopedThreadGLRelease release;
+    if (gl != ThreadGL::THREAD_GL_READY) return;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    for (Case& c : cases) {
+      hostsim::World output(8, 4, PF_PixelFormat_ARGB32);  // cleared, as smart render leaves it
+      HostImage texture(8, 40, 8, 0);
+      RenderState rs;
+      rs.bitDepth = 8;
+      rs.output = output.get();
+      rs.texture = &texture.world;
+      rs.mode = MODE_NUMBERS;
+      rs.characterCount = 10;
+      rs.textHeight = 1;
+      rs.uniformScale = 1;
+      rs.msaaSamples = c.msaaSamples;
+      const int columnWidth = c.columnWidth > 0 ? c.columnWidth : limit + 1;
+      testing::internal::CaptureStdout();
+      FrameBuffer columns = CreateFrameBuffer(columnWidth, 4, false, static_cast<unsigned>(c.msaaSamples), GL_RGBA32F);
+      testing::internal::GetCapturedStdout();
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      if (columns.frameBufferId) {
+        glBindFramebuffer(GL_FRAMEBUFFER, columns.frameBufferId);
+        glClearColor(0, 0, 0, 1);  // opaque black, premultiplied
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      }
+      c.err = RenderFinalPass(&in, rs, columns, PixelRect{0, 0, 8, 4});
+      c.opaque = 0;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) c.opaque += output.Pixel(x, y).alpha == 1.0f;
+    }
+    glError = glGetError();
+  });
+  ASSERT_EQ(gl, ThreadGL::THREAD_GL_READY);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hostsim::World output(8, 4, PF_PixelFormat_ARGB32);  // cleared, as smart render leaves it
-    HostImage texture(8, 40, 8, 0);
-    RenderState rs;
-    rs.bitDepth = 8;
-    rs.output = output.get();
-    rs.texture = &texture.world;
-    rs.mode = MODE_NUMBERS;
-    rs.characterCount = 10;
-    rs.textHeight = 1;
-    rs.uniformScale = 1;
-    rs.msaaSamples = c.msaaSamples;
-    testing::internal::CaptureStdout();
-    FrameBuffer columns = CreateFrameBuffer(c.columnWidth, 4, false, static_cast<unsigned>(c.msaaSamples), GL_RGBA32F);
-    testing::internal::GetCapturedStdout();
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (columns.frameBufferId) {
-      glBindFramebuffer(GL_FRAMEBUFFER, columns.frameBufferId);
-      glClearColor(0, 0, 0, 1);  // opaque black, premultiplied
-      glClear(GL_COLOR_BUFFER_BIT);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    PF_InData in = host.MakeInData(nullptr, {});
     // The host's out-of-memory code, so that the host fails the frame rather than keep it blank.
-    EXPECT_EQ(RenderFinalPass(&in, rs, columns, PixelRect{0, 0, 8, 4}), c.drawn ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY);
-    int opaque = 0;
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 8; ++x) opaque += output.Pixel(x, y).alpha == 1.0f;
-    EXPECT_EQ(opaque, c.drawn ? 32 : 0);
+    EXPECT_EQ(c.err, c.drawn ? PF_Err_NONE : PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(c.opaque, c.drawn ? 32 : 0);
   }
-  ExpectNoGLError("the final pass");
+  EXPECT_EQ(glError, static_cast<GLenum>(GL_NO_ERROR)) << "GL error after the final pass";
 }
 
 }  // namespace

@@ -99,20 +99,20 @@ TEST_F(ThreadGLStateTest, AThreadWhoseCreationFailedIsNotGivenASecondTry) {
 
 TEST_F(ThreadGLStateTest, AContextThatCannotBeMadeCurrentIsAnError) {
   ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
-  GLContextRecord lost;  // a context whose connection is gone
-  lost.glContext = reinterpret_cast<NativeGLContext>(PeekGlobalData(host->globalData())->contextRecord->glContext);
-  ThreadGLState state;
-  state.contextRecord = &lost;
-  for (std::uint32_t& name : state.programs.names) name = 1;
   hostsim::RenderThreads threads(1);
+  ASSERT_EQ(Render(threads, 0, host->globalData()).gl, ThreadGL::THREAD_GL_READY);
+  GLContextRecord lost;  // a context whose connection is gone
+  lost.glContext = PeekGlobalData(host->globalData())->contextRecord->glContext;
   ThreadGL gl = ThreadGL::THREAD_GL_READY;
   testing::internal::CaptureStdout();
   threads.Run(0, [&] {
-    LendThreadGLState(&state);
+    // The thread's own record goes back before the thread ends, which destroys it.
+    ThreadGLState* state = CurrentThreadGLState();
+    GLContextRecord* own = std::exchange(state->contextRecord, &lost);
     PF_InData in = host->MakeInData(nullptr, {});
     in.global_data = host->globalData();
     gl = EnsureThreadGLState(&in);
-    LendThreadGLState(nullptr);
+    state->contextRecord = own;
   });
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot Set OpenGL Context\n");
   EXPECT_EQ(gl, ThreadGL::THREAD_GL_UNUSABLE);
@@ -199,10 +199,9 @@ TEST_F(ThreadGLStateTest, ACallWithoutAUsableContextLeavesNoContextCurrent) {
     Render(threads, 0, host->globalData());  // a state without a context
     testing::internal::GetCapturedStdout();
   }
+  ASSERT_EQ(Render(threads, 1, host->globalData()).gl, ThreadGL::THREAD_GL_READY);
   GLContextRecord lost;  // a context whose connection is gone
   lost.glContext = PeekGlobalData(host->globalData())->contextRecord->glContext;
-  ThreadGLState lent;
-  lent.contextRecord = &lost;
   for (int t = 0; t < 2; ++t) {
     SCOPED_TRACE(t == 0 ? "no context" : "a context that cannot be made current");
     ThreadGL gl = ThreadGL::THREAD_GL_READY;
@@ -212,11 +211,13 @@ TEST_F(ThreadGLStateTest, ACallWithoutAUsableContextLeavesNoContextCurrent) {
     threads.Run(t, [&] {
       GLContextRecord* hosts = CreateGLContext(nullptr, nullptr);
       before = CurrentGLContext();
-      if (t == 1) LendThreadGLState(&lent);
+      // Thread 1's own record goes back before the thread ends, which destroys it.
+      ThreadGLState* state = t == 1 ? CurrentThreadGLState() : nullptr;
+      GLContextRecord* own = state ? std::exchange(state->contextRecord, &lost) : nullptr;
       PF_InData in = host->MakeInData(nullptr, {});
       in.global_data = host->globalData();
       gl = EnsureThreadGLState(&in);
-      if (t == 1) LendThreadGLState(nullptr);
+      if (state) state->contextRecord = own;
       after = CurrentGLContext();
       MakeGLContextCurrent(hosts);
       DestroyGLContext(hosts);
