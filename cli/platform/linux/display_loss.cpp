@@ -115,6 +115,9 @@ void WatchDisplay() {
   // blocked; the watcher alone takes them.
   const sigset_t stops = StopSignalSet();
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  // A write to a server that has gone would end the process by SIGPIPE before the loss handler
+  // could say so; the command's own writes report a failed write themselves.
+  std::signal(SIGPIPE, SIG_IGN);
   gWatchedSocket = ConnectionNumber(display);
   gWatching = true;
   struct sigaction onFault {};
