@@ -15,7 +15,8 @@ if(NUMBRELL_TSAN)
   if(NUMBRELL_SANITIZE)
     message(FATAL_ERROR "ThreadSanitizer does not combine with AddressSanitizer: choose one")
   endif()
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # -O1 for the same reason, whatever the build type.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=thread)
 endif()
 

@@ -6,6 +6,9 @@
 
 #include "tests/numbrell_command.h"
 
+// Set in every child: it runs its one test whatever shard of the tests its parent runs.
+inline constexpr char kWholeTestsInChild[] = "GTEST_TOTAL_SHARDS=1 GTEST_SHARD_INDEX=0";
+
 // Runs TEST (a --gtest_filter pattern) with ENV (NAME=VALUE assignments, separated by spaces) set,
 // and collects its output, both streams. A child still running after `deadlineSeconds` is ended.
 CommandResult RunTestInChild(const std::string& env, const std::string& test, int deadlineSeconds = 300);

@@ -21,7 +21,7 @@ std::string Utf8(const std::wstring& text) {
 // The child inherits the variables from this process's environment, set only while it is started.
 CommandResult RunTestInChild(const std::string& env, const std::string& test, int deadlineSeconds) {
   std::vector<std::string> names;
-  std::istringstream assignments(env);
+  std::istringstream assignments(std::string(kWholeTestsInChild) + " " + env);
   for (std::string assignment; assignments >> assignment;) {
     const std::string::size_type equals = assignment.find('=');
     names.push_back(assignment.substr(0, equals));
