@@ -21,6 +21,7 @@
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/world.h"
+#include "tests/host_fixture.h"
 
 namespace passimage {
 
@@ -229,12 +230,7 @@ class PassScene : public ::testing::Test {
   long GLTextureLimit() {
     static const long limit = [this] {
       host.reset();
-      long found = 0;
-      {
-        hostsim::Host probe;
-        hostsim::Composition& comp = probe.project().AddComposition("probe", 8, 8, 30, 1);
-        found = hostsim::MaxTextureSize(probe.ApplyEffect(comp.AddLayer("probe", hostsim::LayerKind::SOLID)));
-      }
+      const long found = ProbeMaxTextureSize();
       host = std::make_unique<hostsim::Host>();
       return found;
     }();
