@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "hostsim/scene/scene.h"
 #include "hostsim/world.h"
 #include "tests/host_fixture.h"
+#include "tests/temp_path.h"
 
 namespace passimage {
 
@@ -46,9 +45,7 @@ inline World CellTexture(int columns, int rows) {
   return w;
 }
 
-inline std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("numbrell_" + std::to_string(::getpid()) + "_" + name)).string();
-}
+inline std::string TempPath(const std::string& name) { return ProcessTempPath(name).string(); }
 
 // Premultiplied RGBA, the form in which pictures compose and compare.
 struct Rgba {
