@@ -10,13 +10,8 @@
 
 class AnimationFixture : public HostFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    instance = &Apply();
-  }
+  AnimationFixture() : HostFixture({.applied = true}) {}
 
-  hostsim::Stream& Param(int index) { return instance->streams[static_cast<size_t>(index)]; }
-  void Set(int index, double v) { Param(index).value = hostsim::StreamValue::One(v); }
   hostsim::HostTime Frame(double frame) const { return hostsim::HostTime::Frame(*comp, frame); }
   double Seconds(double frame) const { return frame / comp->frameRate; }
   PF_InData InData(double frame) { return host->MakeInData(instance, Frame(frame)); }
@@ -41,6 +36,4 @@ class AnimationFixture : public HostFixture {
     EXPECT_EQ(host->suites().TotalOutstanding(), 0) << label;
     EXPECT_TRUE(host->warnings().empty()) << label;
   }
-
-  hostsim::EffectInstance* instance = nullptr;
 };

@@ -2,8 +2,6 @@
 // needing such a locale installed: the test writes the C library's compiled numeric category.
 #pragma once
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "scoped_env.h"
+#include "temp_path.h"
 
 class ScopedCommaLocale {
  public:
@@ -39,7 +38,7 @@ class ScopedCommaLocale {
 
  private:
   static std::string MakeDir() {
-    return (std::filesystem::temp_directory_path() / ("numbrell-locale-" + std::to_string(getpid()))).string();
+    return ProcessTempPath("locale").string();
   }
   std::string dir_;
   ScopedEnv locpath_;

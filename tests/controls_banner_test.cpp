@@ -14,18 +14,14 @@ namespace {
 
 class ControlsBanner : public HostFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    effect = &Apply();
-  }
+  ControlsBanner() : HostFixture({.applied = true}) {}
 
   PF_Err Draw(A_long area, PF_Rect frame) {
     out = host->MakeOutData();
     event = PF_EventExtra{};
-    return host->DrawControl(*effect, PARAM_BANNER, area, frame, 400, 160, &event, &out);
+    return host->DrawControl(*instance, PARAM_BANNER, area, frame, 400, 160, &event, &out);
   }
 
-  hostsim::EffectInstance* effect = nullptr;
   PF_EventExtra event{};
   PF_OutData out{};
 };

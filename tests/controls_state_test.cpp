@@ -12,23 +12,18 @@ namespace {
 
 class ControlsState : public HostFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    effect = &Apply();
-  }
+  ControlsState() : HostFixture({.applied = true}) {}
 
-  void Set(A_long index, double value) { effect->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(value); }
-
-  PF_Err Update() { return host->UpdateParamsUI(*effect); }
+  PF_Err Update() { return host->UpdateParamsUI(*instance); }
 
   bool HiddenFlag(A_long index) const {
-    return effect->streams[static_cast<size_t>(index)].dynamicFlags & AEGP_DynStreamFlag_HIDDEN;
+    return instance->streams[static_cast<size_t>(index)].dynamicFlags & AEGP_DynStreamFlag_HIDDEN;
   }
   // Shown in the panel: neither the parameter nor a group around it is hidden.
   bool Visible(A_long index) const {
     std::vector<A_long> open;
     for (A_long i = 1; i <= index; ++i) {
-      const PF_ParamType t = effect->streams[static_cast<size_t>(i)].def.param_type;
+      const PF_ParamType t = instance->streams[static_cast<size_t>(i)].def.param_type;
       if (t == PF_Param_GROUP_END && i < index) open.pop_back();
       if (t == PF_Param_GROUP_START && i < index) open.push_back(i);
     }
@@ -38,11 +33,9 @@ class ControlsState : public HostFixture {
     return true;
   }
   bool Disabled(A_long index) const {
-    return effect->streams[static_cast<size_t>(index)].def.ui_flags & PF_PUI_DISABLED;
+    return instance->streams[static_cast<size_t>(index)].def.ui_flags & PF_PUI_DISABLED;
   }
-  A_long Flags(A_long index) const { return effect->streams[static_cast<size_t>(index)].def.flags; }
-
-  hostsim::EffectInstance* effect = nullptr;
+  A_long Flags(A_long index) const { return instance->streams[static_cast<size_t>(index)].def.flags; }
 };
 
 TEST_F(ControlsState, NumbersModeColumnsDecideStaggerAndSymbols) {
@@ -182,8 +175,7 @@ TEST_F(ControlsState, WarningSizeAndPreviewOffset) {
 }
 
 TEST_F(ControlsState, TextureMessagesFollowTheModesTextureLayer) {
-  hostsim::Composition& texture = host->project().AddComposition("Numbrell_Texture", 1000, 1000, 30, 10);
-  hostsim::Layer& textureLayer = comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &texture);
+  hostsim::Layer& textureLayer = AddTextureLayer();
   const auto required = [&] { return Visible(PARAM_NOTE_TEXTURE_REQUIRED) && Visible(PARAM_NOTE_PRESS_CREATE); };
   const auto collapsed = [&] { return Visible(PARAM_NOTE_TEXTURE_COLLAPSED) && Visible(PARAM_NOTE_CORRECT_BEHAVIOUR); };
   const auto noneShown = [&] {
@@ -217,8 +209,7 @@ TEST_F(ControlsState, TextureMessagesFollowTheModesTextureLayer) {
 }
 
 TEST_F(ControlsState, CollapsedRowsKeepTheirVisibilityWhenTheLayerCannotBeRead) {
-  hostsim::Composition& texture = host->project().AddComposition("Numbrell_Texture", 1000, 1000, 30, 10);
-  hostsim::Layer& textureLayer = comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &texture);
+  hostsim::Layer& textureLayer = AddTextureLayer();
   Set(PARAM_SOURCE_TEXTURE, textureLayer.id);
 
   // The switch flips between the two updates, so rows recomputed from anything would change.

@@ -2,31 +2,16 @@
 // it is made, and sets it down and unloads it when it goes.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#include "host/param_index.h"
-#include "hostsim/host.h"
+#include "tests/host_fixture.h"
 
 // A Numbers counter over an opaque background with the warnings silenced: a frame is drawn on
 // exactly when the pass ran.
-struct CounterScene {
-  std::unique_ptr<hostsim::Host> host = std::make_unique<hostsim::Host>();
-  hostsim::EffectInstance* instance = nullptr;
-
-  CounterScene() {
-    hostsim::Composition& comp = host->project().AddComposition("Comp 1", 64, 32, 30.0, 1.0);
-    hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture", 100, 100, 30.0, 1.0);
-    hostsim::Layer& texture = comp.AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &tex);
-    instance = &host->ApplyEffect(comp.AddLayer("Counter", hostsim::LayerKind::SOLID));
+struct CounterScene : HostScene {
+  CounterScene() : HostScene({.width = 64, .height = 32, .duration = 1.0, .textureSize = 100, .applied = true}) {
     Set(PARAM_MODE, MODE_NUMBERS);
-    Set(PARAM_SOURCE_TEXTURE, texture.id);
+    Set(PARAM_SOURCE_TEXTURE, texture->id);
     Set(PARAM_BACKGROUND_OPACITY, 100);
     Set(PARAM_SILENCE_WARNINGS, 1);
-  }
-  void Set(int index, double value) {
-    instance->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(value);
   }
   // Renders one frame on the calling thread.
   hostsim::FrameResult Frame() { return host->RenderFrame(*instance, {}); }

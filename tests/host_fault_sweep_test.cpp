@@ -92,24 +92,14 @@ std::vector<bool> WorthFailing(const std::vector<std::string>& calls, const std:
 
 class HostFaultSweep : public HostFixture {
  protected:
-  void SetUp() override {
-    host.reset();
-    host = std::make_unique<hostsim::Host>();
-    // Small frames keep the sweep quick; the texture need not hold characters for the calls.
-    comp = &host->project().AddComposition("Comp 1", 64, 32, 30.0, 10.0);
-    hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture", 100, 100, 30.0, 10.0);
-    texture = &comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &tex);
-    layer = &comp->AddLayer("Counter", hostsim::LayerKind::SOLID);
-    fx = &Apply();
-  }
-
-  void Set(A_long index, double v) { fx->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(v); }
+  // Small frames keep the sweep quick; the texture need not hold characters for the calls.
+  HostFaultSweep() : HostFixture({.width = 64, .height = 32, .textureSize = 100, .applied = true}) {}
 
   // The effect as applied, without keys: each case starts here. One host serves every case, as
   // making a host (and its global GL context) costs more than a case.
   void Reapply() {
-    if (pristine.empty()) pristine = fx->streams;
-    fx->streams = pristine;
+    if (pristine.empty()) pristine = instance->streams;
+    instance->streams = pristine;
     layer->markers.clear();
     texture->flags &= ~AEGP_LayerFlag_COLLAPSE;
     host->undo().Clear();
@@ -155,8 +145,6 @@ class HostFaultSweep : public HostFixture {
     }
   }
 
-  hostsim::Layer* texture = nullptr;
-  hostsim::EffectInstance* fx = nullptr;
   // Answers of the operation being swept that differ from Answers().
   std::map<std::string, std::set<PF_Err>> answers;
   // Every call failed so far, with its detail.
@@ -192,18 +180,18 @@ TEST_F(HostFaultSweep, FramesInEveryMode) {
     Set(PARAM_PREVIEW_TEXTURE, c.preview ? 1 : 0);
     // A coloured background at half opacity: a frame left premultiplied differs from the right one.
     Set(PARAM_BACKGROUND_OPACITY, 50);
-    fx->streams[PARAM_BACKGROUND_COLOR].value = hostsim::StreamValue{{1, 1, 1, 0.2}};
+    instance->streams[PARAM_BACKGROUND_COLOR].value = hostsim::StreamValue{{1, 1, 1, 0.2}};
     if (c.texture) Set(c.mode == MODE_GLYPHS ? PARAM_SOURCE_TEXTURE_GLYPH : PARAM_SOURCE_TEXTURE, texture->id);
     if (c.keys) {
       layer->AddMarker(0.0, c.mode == MODE_GLYPHS ? u"012" : u"Nbr");
       layer->AddMarker(1.0, c.mode == MODE_GLYPHS ? u"345" : u"Ani");
-      fx->streams[PARAM_NUMBER].AddKeyframe(0.0, hostsim::StreamValue::One(0));
-      fx->streams[PARAM_NUMBER].AddKeyframe(1.0, hostsim::StreamValue::One(1234));
+      instance->streams[PARAM_NUMBER].AddKeyframe(0.0, hostsim::StreamValue::One(0));
+      instance->streams[PARAM_NUMBER].AddKeyframe(1.0, hostsim::StreamValue::One(1234));
     }
     FrameRequest request;
     request.frame = 12;
     const auto render = [&](FrameResult* out = nullptr) {
-      FrameResult r = host->RenderFrame(*fx, request);
+      FrameResult r = host->RenderFrame(*instance, request);
       const PF_Err err = r.preRenderErr ? r.preRenderErr : r.renderErr;
       if (out) *out = std::move(r);
       return err;
@@ -268,21 +256,21 @@ TEST_F(HostFaultSweep, EveryButtonAndTheModeChange) {
     Set(PARAM_SOURCE_TEXTURE_GLYPH, texture->id);
     if (button != PARAM_MODE) layer->AddMarker(2.0, u"two");
     for (A_long index = PARAM_NUMBER; index <= PARAM_RESET_QUALITY; ++index) {
-      hostsim::Stream& s = fx->streams[static_cast<size_t>(index)];
+      hostsim::Stream& s = instance->streams[static_cast<size_t>(index)];
       if (s.def.param_type == PF_Param_FLOAT_SLIDER || s.def.param_type == PF_Param_SLIDER ||
           s.def.param_type == PF_Param_CHECKBOX)
         s.value = hostsim::StreamValue::One(1);
     }
-    const std::vector<hostsim::Stream> streams = fx->streams;
+    const std::vector<hostsim::Stream> streams = instance->streams;
     const std::vector<hostsim::Marker> markers = layer->markers;
     const auto restore = [&] {
-      fx->streams = streams;
+      instance->streams = streams;
       layer->markers = markers;
       host->undo().Clear();
     };
     const auto state = [&] {
       CommandState s;
-      for (const hostsim::Stream& st : fx->streams) {
+      for (const hostsim::Stream& st : instance->streams) {
         s.values.emplace_back(st.value.v.begin(), st.value.v.end());
         s.expressions.push_back(st.expression + (st.expressionEnabled ? " on" : " off"));
       }
@@ -293,10 +281,10 @@ TEST_F(HostFaultSweep, EveryButtonAndTheModeChange) {
     };
     const auto click = [&] {
       comp->time = 1.0;
-      const hostsim::HostTime now = host->CurrentTime(*fx);
-      hostsim::ParamArray params(*fx, now);
+      const hostsim::HostTime now = host->CurrentTime(*instance);
+      hostsim::ParamArray params(*instance, now);
       PF_UserChangedParamExtra extra{button};
-      return host->Send(PF_Cmd_USER_CHANGED_PARAM, fx, now, params.data(), &extra);
+      return host->Send(PF_Cmd_USER_CHANGED_PARAM, instance, now, params.data(), &extra);
     };
     ASSERT_EQ(click(), PF_Err_NONE) << button;
     const CommandState expected = state();
@@ -334,12 +322,12 @@ TEST_F(HostFaultSweep, ControlsUpdateBannerAndAbout) {
     texture->flags |= AEGP_LayerFlag_COLLAPSE;
     const auto controls = [&] {
       std::vector<std::string> rows;
-      for (const hostsim::Stream& st : fx->streams)
+      for (const hostsim::Stream& st : instance->streams)
         rows.push_back(std::to_string(st.dynamicFlags) + " " + std::to_string(st.def.ui_flags) + " " +
                        std::to_string(st.def.flags));
       return rows;
     };
-    const auto update = [&] { return host->UpdateParamsUI(*fx); };
+    const auto update = [&] { return host->UpdateParamsUI(*instance); };
     ASSERT_EQ(update(), PF_Err_NONE) << c.what;
     const std::vector<std::string> expected = controls();
     Sweep(c.what, update, [&](const std::string& label) {
@@ -354,7 +342,7 @@ TEST_F(HostFaultSweep, ControlsUpdateBannerAndAbout) {
   answers["host_new_handle"] = answers["host_lock_handle"] = {PF_Err_OUT_OF_MEMORY};
   // The custom-UI suite is released in the middle of the draw, and that release counts.
   answers["ReleaseSuite"] = {PF_Err_NONE, kInjected};
-  const auto draw = [&] { return host->DrawControl(*fx, PARAM_BANNER, PF_EA_CONTROL, {0, 0, 285, 100}, 400, 160); };
+  const auto draw = [&] { return host->DrawControl(*instance, PARAM_BANNER, PF_EA_CONTROL, {0, 0, 285, 100}, 400, 160); };
   ASSERT_EQ(draw(), PF_Err_NONE);
   const std::size_t drawn = host->canvas()->drawn().size();
   Sweep(
@@ -378,6 +366,7 @@ TEST_F(HostFaultSweep, ControlsUpdateBannerAndAbout) {
 }
 
 TEST_F(HostFaultSweep, GlobalSetup) {
+  // A bare host, which has not yet set the effect up: set-up is what is swept.
   host.reset();
   host = std::make_unique<hostsim::Host>();
   ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);

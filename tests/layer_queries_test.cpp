@@ -13,14 +13,13 @@ namespace {
 
 class LayerQueries : public HostFixture {
  protected:
+  LayerQueries() : HostFixture({.textureSize = 100, .applied = true}) {}
   void SetUp() override {
     HostFixture::SetUp();
-    texture = &comp->AddLayer("Texture", hostsim::LayerKind::AV);
-    instance = &Apply();
     in = host->MakeInData(instance, {});
   }
 
-  void ChooseTexture(A_long id) { instance->streams[PARAM_SOURCE_TEXTURE].value = hostsim::StreamValue::One(id); }
+  void ChooseTexture(A_long id) { Set(PARAM_SOURCE_TEXTURE, id); }
 
   void ExpectNothingHeld() {
     EXPECT_EQ(host->aegp().effects.Live(), 0u);
@@ -29,8 +28,6 @@ class LayerQueries : public HostFixture {
     EXPECT_TRUE(host->warnings().empty());
   }
 
-  hostsim::Layer* texture = nullptr;
-  hostsim::EffectInstance* instance = nullptr;
   PF_InData in{};
 };
 

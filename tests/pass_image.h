@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +19,8 @@
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/world.h"
+#include "tests/host_fixture.h"
+#include "tests/temp_path.h"
 
 namespace passimage {
 
@@ -45,9 +45,7 @@ inline World CellTexture(int columns, int rows) {
   return w;
 }
 
-inline std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("numbrell_" + std::to_string(::getpid()) + "_" + name)).string();
-}
+inline std::string TempPath(const std::string& name) { return ProcessTempPath(name).string(); }
 
 // Premultiplied RGBA, the form in which pictures compose and compare.
 struct Rgba {
@@ -229,12 +227,7 @@ class PassScene : public ::testing::Test {
   long GLTextureLimit() {
     static const long limit = [this] {
       host.reset();
-      long found = 0;
-      {
-        hostsim::Host probe;
-        hostsim::Composition& comp = probe.project().AddComposition("probe", 8, 8, 30, 1);
-        found = hostsim::MaxTextureSize(probe.ApplyEffect(comp.AddLayer("probe", hostsim::LayerKind::SOLID)));
-      }
+      const long found = ProbeMaxTextureSize();
       host = std::make_unique<hostsim::Host>();
       return found;
     }();

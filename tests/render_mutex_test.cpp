@@ -9,22 +9,16 @@
 #include <mutex>
 #include <thread>
 
-#include "host/param_index.h"
-#include "hostsim/host.h"
+#include "host_fixture.h"
 #include "sdk/pf_suites.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class RenderMutex : public ::testing::Test {
+class RenderMutex : public HostFixture {
  protected:
-  void SetUp() override {
-    host = std::make_unique<hostsim::Host>();
-    hostsim::Composition& comp = host->project().AddComposition("Comp 1", 160, 90, 30.0, 2.0);
-    hostsim::Layer& layer = comp.AddLayer("Counter", hostsim::LayerKind::SOLID);
-    instance = &host->ApplyEffect(layer);
-  }
+  RenderMutex() : HostFixture({.width = 160, .height = 90, .duration = 2.0, .applied = true}) {}
 
   // Renders on a thread of its own; false when it did not finish in time (it is left blocked).
   bool RenderOnNewThread(hostsim::FrameResult* result) {
@@ -36,9 +30,6 @@ class RenderMutex : public ::testing::Test {
     *result = done.get();
     return true;
   }
-
-  std::unique_ptr<hostsim::Host> host;
-  hostsim::EffectInstance* instance = nullptr;
 };
 
 TEST_F(RenderMutex, ARenderOnAnotherThreadStartsOnlyAfterTheOneInProgressReturns) {

@@ -9,6 +9,7 @@
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
 #include "tests/numbrell_command.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST(Scene, ExamplesLoadWithoutWarnings) {
 }
 
 TEST(RenderCommand, ABadSceneWritesNothingAndFails) {
-  const fs::path dir = fs::temp_directory_path() / ("numbrell_bad_" + std::to_string(::getpid()));
+  const fs::path dir = ProcessTempPath("bad");
   const fs::path scene = dir.string() + ".json";
   std::ofstream(scene) << R"({"parameters": {"Nope": 1}})";
   const CommandResult run = RunNumbrell("render " + scene.string() + " -o " + dir.string(), "2>&1 >/dev/null");
@@ -158,7 +159,7 @@ TEST(RenderCommand, ABadSceneWritesNothingAndFails) {
 }
 
 TEST(RenderCommand, WritesEveryFrameAndAContactSheet) {
-  const fs::path dir = fs::temp_directory_path() / ("numbrell_out_" + std::to_string(::getpid()));
+  const fs::path dir = ProcessTempPath("out");
   const CommandResult run = RunNumbrell("render " + kExamples + "/text.json --frames 2-4 --bpc 32 --threads 2 -o " + dir.string());
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* name : {"frame_0002.png", "frame_0003.png", "frame_0004.png", "contact.png"})

@@ -2,17 +2,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/temp_path.h"
+
 class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() / ("numbrell_" + std::to_string(::getpid()) + "_" + test->name());
+    dir = ProcessTempPath(test->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "host/param_index.h"
-#include "hostsim/host.h"
+#include "host_fixture.h"
 #include "render/smart_pre_render.h"
 
 namespace {
@@ -12,23 +11,9 @@ namespace {
 using hostsim::FrameRequest;
 using hostsim::FrameResult;
 
-class SmartPreRender : public ::testing::Test {
+class SmartPreRender : public HostFixture {
  protected:
-  void SetUp() override { MakeHost({}); }
-
-  void MakeHost(hostsim::Host::Options options) {
-    instance = nullptr;
-    host.reset();
-    host = std::make_unique<hostsim::Host>(std::move(options));
-    comp = &host->project().AddComposition("Comp 1", 1920, 1080, 30.0, 10.0);
-    hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture", 1000, 1000, 30.0, 10.0);
-    texture = &comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &tex);
-    glyphTexture = &comp->AddLayer("Numbrell_Texture_Glyph", hostsim::LayerKind::AV, &tex);
-    layer = &comp->AddLayer("Counter", hostsim::LayerKind::SOLID);
-    instance = &host->ApplyEffect(*layer);
-  }
-
-  void Set(int index, double value) { instance->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(value); }
+  SmartPreRender() : HostFixture({.width = 1920, .height = 1080, .textureSize = 1000, .applied = true}) {}
 
   FrameResult Render(FrameRequest request = {}) { return host->RenderFrame(*instance, request); }
 
@@ -37,13 +22,6 @@ class SmartPreRender : public ::testing::Test {
     if (r.preRenderData.size() == sizeof v) std::memcpy(&v, r.preRenderData.data(), sizeof v);
     return v;
   }
-
-  std::unique_ptr<hostsim::Host> host;
-  hostsim::Composition* comp = nullptr;
-  hostsim::Layer* texture = nullptr;
-  hostsim::Layer* glyphTexture = nullptr;
-  hostsim::Layer* layer = nullptr;
-  hostsim::EffectInstance* instance = nullptr;
 };
 
 void ExpectRect(const PF_LRect& r, A_long l, A_long t, A_long rt, A_long b, const char* what) {
@@ -65,11 +43,12 @@ TEST_F(SmartPreRender, ChoosesTheTextureByModeOrFallsBackToTheInput) {
       {"glyphs ignore Source Texture", MODE_GLYPHS, true, false, PARAM_INPUT},
       {"numbers with a texture", MODE_NUMBERS, true, false, PARAM_SOURCE_TEXTURE},
   };
+  const hostsim::Layer& glyphTexture = AddTextureLayer("Numbrell_Texture_Glyph");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Set(PARAM_MODE, c.mode);
     Set(PARAM_SOURCE_TEXTURE, c.setTexture ? texture->id : 0);
-    Set(PARAM_SOURCE_TEXTURE_GLYPH, c.setGlyph ? glyphTexture->id : 0);
+    Set(PARAM_SOURCE_TEXTURE_GLYPH, c.setGlyph ? glyphTexture.id : 0);
     const FrameResult r = Render();
     EXPECT_EQ(r.preRenderErr, 0);
     ASSERT_EQ(r.checkouts.size(), 1u);

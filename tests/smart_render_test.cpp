@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/param_index.h"
-#include "hostsim/host.h"
+#include "host_fixture.h"
 #include "scoped_env.h"
 
 namespace {
@@ -16,17 +15,9 @@ namespace {
 using hostsim::FrameRequest;
 using hostsim::FrameResult;
 
-class SmartRender : public ::testing::Test {
+class SmartRender : public HostFixture {
  protected:
-  void SetUp() override {
-    host = std::make_unique<hostsim::Host>();
-    comp = &host->project().AddComposition("Comp 1", 480, 270, 30.0, 10.0);
-    hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture", 1000, 1000, 30.0, 10.0);
-    texture = &comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &tex);
-    layer = &comp->AddLayer("Counter", hostsim::LayerKind::SOLID);
-    instance = &host->ApplyEffect(*layer);
-  }
-  void Set(int index, double value) { instance->streams[static_cast<size_t>(index)].value = hostsim::StreamValue::One(value); }
+  SmartRender() : HostFixture({.width = 480, .height = 270, .textureSize = 1000, .applied = true}) {}
 
   static bool Clear(const hostsim::World& w) {
     for (int y = 0; y < w->height; ++y)
@@ -34,12 +25,6 @@ class SmartRender : public ::testing::Test {
         if (w.Pixel(x, y).alpha != 0) return false;
     return true;
   }
-
-  std::unique_ptr<hostsim::Host> host;
-  hostsim::Composition* comp = nullptr;
-  hostsim::Layer* texture = nullptr;
-  hostsim::Layer* layer = nullptr;
-  hostsim::EffectInstance* instance = nullptr;
 };
 
 TEST_F(SmartRender, WithoutPreRenderDataReturnsZeroAndTouchesNothing) {
@@ -79,7 +64,6 @@ TEST_F(SmartRender, APassThatCannotRunLeavesTheFrameClearedAndNoErrorReachesTheH
   {
     ScopedEnv noDisplay("DISPLAY", nullptr);
     testing::internal::CaptureStdout();
-    host.reset();
     SetUp();
     testing::internal::GetCapturedStdout();
   }
@@ -218,8 +202,7 @@ TEST_F(SmartRender, AFailedFillStillLeavesNothingOfTheHostsBufferOutsideTheCount
 
 TEST_F(SmartRender, AFrameWhoseTargetsCannotBeMadeIsAnErrorAndStaysCleared) {
   // A Text texture one pixel wide: its character atlas, a tenth of its width, has no pixel.
-  hostsim::Composition& tiny = host->project().AddComposition("Tiny", 1, 1, 30.0, 10.0);
-  hostsim::Layer& tinyTexture = comp->AddLayer("Tiny", hostsim::LayerKind::AV, &tiny);
+  const hostsim::Layer& tinyTexture = AddTextureLayer("Tiny", 1, 1);
   Set(PARAM_MODE, MODE_TEXT);
   Set(PARAM_SOURCE_TEXTURE, tinyTexture.id);
   layer->AddMarker(0, u"AB");

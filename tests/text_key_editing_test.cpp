@@ -10,14 +10,11 @@ namespace {
 
 class TextKeyEditing : public HostFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    effect = &Apply();
-  }
-  void SetMode(Mode mode) { effect->streams[PARAM_MODE].value = hostsim::StreamValue::One(mode); }
+  TextKeyEditing() : HostFixture({.applied = true}) {}
+  void SetMode(Mode mode) { instance->streams[PARAM_MODE].value = hostsim::StreamValue::One(mode); }
   PF_Err Click(A_long button, double seconds) {
     comp->time = seconds;
-    return host->ClickButton(*effect, button);
+    return host->ClickButton(*instance, button);
   }
   std::vector<std::pair<double, std::u16string>> Keys() const {
     std::vector<std::pair<double, std::u16string>> keys;
@@ -36,8 +33,6 @@ class TextKeyEditing : public HostFixture {
     EXPECT_EQ(host->aegp().memory.Live(), 0u);
   }
   using Keyed = std::vector<std::pair<double, std::u16string>>;
-
-  hostsim::EffectInstance* effect = nullptr;
 };
 
 TEST_F(TextKeyEditing, AddTextKeyGivesAnEmptyLayerThePairAndOtherwiseOneKey) {
@@ -143,8 +138,8 @@ TEST_F(TextKeyEditing, AMissingSuiteIsMetOnFirstUseAndReleasesWhatWasObtained) {
     host->suites().WithdrawAll(c.suite);
     comp->time = 1.0;
     const PF_Err err = c.button == PARAM_MODE
-                           ? host->ChangeParam(*effect, PARAM_MODE, hostsim::StreamValue::One(MODE_TEXT))
-                           : host->ClickButton(*effect, c.button);
+                           ? host->ChangeParam(*instance, PARAM_MODE, hostsim::StreamValue::One(MODE_TEXT))
+                           : host->ClickButton(*instance, c.button);
     EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM) << c.suite << " " << c.lastCall;
     EXPECT_EQ(host->faults().Calls(c.lastCall), 1) << c.suite << " " << c.lastCall;
     EXPECT_EQ(host->aegp().streams.Live(), 0u) << c.suite << " " << c.lastCall;

@@ -21,12 +21,12 @@ std::string Filled(std::string text, const std::string& from, const std::string&
 
 class TextureScripts : public HostFixture {
  protected:
+  TextureScripts() : HostFixture({.applied = true}) {}
   void SetUp() override {
     HostFixture::SetUp();
-    effect = &Apply();
     host->project().activeItem = comp;
     layer->selected = true;
-    effect->selected = true;
+    instance->selected = true;
   }
 
   // Runs a script as the effect does: it only schedules its work, which runs when the host is idle.
@@ -49,8 +49,6 @@ class TextureScripts : public HostFixture {
     for (const auto& a : host->alerts()) texts.push_back(a.text + "|" + a.title);
     return texts;
   }
-
-  hostsim::EffectInstance* effect = nullptr;
 };
 
 TEST_F(TextureScripts, AreAsciiAndCarryTheirPlaceholders) {
@@ -119,9 +117,9 @@ TEST_F(TextureScripts, TextScriptBuildsTheGridAndSetsTheLayerParameter) {
   const hostsim::Layer& textureLayer = *comp->layers[0];
   EXPECT_EQ(textureLayer.source, texture);
   EXPECT_FALSE(textureLayer.flags & AEGP_LayerFlag_VIDEO_ACTIVE);
-  EXPECT_EQ(effect->streams[PARAM_SOURCE_TEXTURE].value.one(), textureLayer.id);
-  EXPECT_EQ(effect->streams[PARAM_SOURCE_TEXTURE_GLYPH].value.one(), 0);
-  EXPECT_TRUE(effect->selected);
+  EXPECT_EQ(instance->streams[PARAM_SOURCE_TEXTURE].value.one(), textureLayer.id);
+  EXPECT_EQ(instance->streams[PARAM_SOURCE_TEXTURE_GLYPH].value.one(), 0);
+  EXPECT_TRUE(instance->selected);
   EXPECT_TRUE(host->alerts().empty());
 }
 
@@ -187,8 +185,8 @@ TEST_F(TextureScripts, GlyphScriptBuildsOneColumn) {
     const auto& grid = *texture->layers.back()->effects[0];
     EXPECT_EQ(grid.streams[2].value.one(), 2);
     EXPECT_EQ(grid.streams[4].expression, "thisComp.width");
-    EXPECT_EQ(effect->streams[PARAM_SOURCE_TEXTURE_GLYPH].value.one(), comp->layers[0]->id);
-    EXPECT_EQ(effect->streams[PARAM_SOURCE_TEXTURE].value.one(), 0);
+    EXPECT_EQ(instance->streams[PARAM_SOURCE_TEXTURE_GLYPH].value.one(), comp->layers[0]->id);
+    EXPECT_EQ(instance->streams[PARAM_SOURCE_TEXTURE].value.one(), 0);
   }
 }
 
@@ -205,9 +203,9 @@ TEST_F(TextureScripts, SelectionChecksAlertAndChangeNothing) {
        "Please select the Numbrell effect instance you would like to create the texture for.|Numbrell"},
       {"two layers", [this] { comp->AddLayer("Other", hostsim::LayerKind::SOLID).selected = true; },
        "Please select only one layer.|Numbrell"},
-      {"no property", [this] { effect->selected = false; },
+      {"no property", [this] { instance->selected = false; },
        "No effect selected. Please select the Numbrell effect instance you would like to create the texture for.|"},
-      {"other effect", [this] { effect->matchName = "ADBE Blur"; },
+      {"other effect", [this] { instance->matchName = "ADBE Blur"; },
        "Please select the Numbrell Effect.|"},
   };
   for (const Case& c : cases) {
@@ -228,15 +226,15 @@ class ScaleScript : public TextureScripts {
   }
   // A texture composition of the given size, chosen in Source Texture.
   hostsim::Composition& AddTexture(A_long size) {
-    hostsim::Composition& texture = host->project().AddComposition("Numbrell_Texture", size, size, 30, 10);
+    const hostsim::Layer& top = AddTextureLayer("Numbrell_Texture", size, size);
+    auto& texture = static_cast<hostsim::Composition&>(*top.source);
     hostsim::Layer& cell = texture.AddLayer("A", hostsim::LayerKind::TEXT);
     cell.transform.positionX = 50;
     cell.transform.positionY = 150;
     cell.transform.scaleX = cell.transform.scaleY = 80;
     hostsim::Layer& guide = texture.AddLayer("Grid Guide", hostsim::LayerKind::SOLID);
     guide.flags |= AEGP_LayerFlag_LOCKED;
-    hostsim::Layer& top = comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &texture);
-    effect->streams[PARAM_SOURCE_TEXTURE].value = hostsim::StreamValue::One(top.id);
+    Set(PARAM_SOURCE_TEXTURE, top.id);
     return texture;
   }
 };
@@ -278,7 +276,7 @@ TEST_F(ScaleScript, TwoInstancesSharingATextureScaleItTwice) {
   hostsim::Composition& texture = AddTexture(1000);
   hostsim::EffectInstance& second = host->ApplyEffect(*layer);
   second.selected = true;
-  second.streams[PARAM_SOURCE_TEXTURE] = effect->streams[PARAM_SOURCE_TEXTURE];
+  second.streams[PARAM_SOURCE_TEXTURE] = instance->streams[PARAM_SOURCE_TEXTURE];
   RunDeferred(Script("Source Texture", "0.500000"));
   EXPECT_EQ(texture.width, 250);
 }
@@ -297,11 +295,10 @@ TEST_F(ScaleScript, ProblemsAlert) {
       {"not a comp",
        [this] {
          hostsim::Item& solid = host->project().AddSolid("Red", 100, 100, {1, 0, 0});
-         effect->streams[PARAM_SOURCE_TEXTURE].value =
-             hostsim::StreamValue::One(comp->AddLayer("Red", hostsim::LayerKind::SOLID, &solid).id);
+         Set(PARAM_SOURCE_TEXTURE, comp->AddLayer("Red", hostsim::LayerKind::SOLID, &solid).id);
        },
        "Invalid texture comp"},
-      {"no effect selected", [this] { effect->selected = false; },
+      {"no effect selected", [this] { instance->selected = false; },
        "Numbrell effect not found in current selection, please select only the effect and try again."},
   };
   for (const Case& c : cases) {

@@ -243,7 +243,7 @@ TEST(UnloadChild, ExitWhileAThreadMakesItsContext) {
   threads.Run(0, [&] { drawn = scene.FrameDrawn(); });
   ASSERT_TRUE(drawn) << "a thread with a context of its own at the exit";
   HoldTheNextContextCreation();
-  std::thread([&] { scene.host->RenderFrame(*scene.instance, {}); }).detach();
+  std::thread([&] { scene.Frame(); }).detach();
   ASSERT_TRUE(AContextCreationIsHeld(std::chrono::seconds(60)));
   std::fflush(nullptr);
   std::exit(std::atoi(status));

@@ -24,14 +24,9 @@ std::string Filled(std::string text, const std::string& from, const std::string&
 
 class UserCommands : public HostFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    effect = &Apply();
-  }
-  hostsim::Stream& S(A_long index) { return effect->streams[static_cast<size_t>(index)]; }
-  void Set(A_long index, double v) { S(index).value = hostsim::StreamValue::One(v); }
-  PF_Err Click(A_long index) { return host->ClickButton(*effect, index); }
-  PF_Err SetMode(Mode mode) { return host->ChangeParam(*effect, PARAM_MODE, hostsim::StreamValue::One(mode)); }
+  UserCommands() : HostFixture({.applied = true}) {}
+  PF_Err Click(A_long index) { return host->ClickButton(*instance, index); }
+  PF_Err SetMode(Mode mode) { return host->ChangeParam(*instance, PARAM_MODE, hostsim::StreamValue::One(mode)); }
   std::vector<std::string> UndoNames() const {
     std::vector<std::string> names;
     for (const auto& step : host->undo().steps()) names.push_back(step.name);
@@ -44,7 +39,7 @@ class UserCommands : public HostFixture {
   }
   // The value of Source Text Cache as the effect reads it.
   double CacheValue() {
-    hostsim::ParamArray params(*effect, host->CurrentTime(*effect));
+    hostsim::ParamArray params(*instance, host->CurrentTime(*instance));
     return params[PARAM_SOURCE_TEXT_CACHE].u.fs_d.value;
   }
   void ExpectNoLeaks() {
@@ -54,8 +49,6 @@ class UserCommands : public HostFixture {
     EXPECT_EQ(host->aegp().memory.Live(), 0u);
     EXPECT_EQ(host->suites().TotalOutstanding(), 0);
   }
-
-  hostsim::EffectInstance* effect = nullptr;
 };
 
 TEST(ReplaceAll, ReplacesLeftToRightWithoutRescanning) {
@@ -130,16 +123,16 @@ TEST_F(UserCommands, CreateRunsTheModesTextureScript) {
 TEST_F(UserCommands, CreateBuildsTheTextureOnceTheHostIsIdle) {
   host->project().activeItem = comp;
   layer->selected = true;
-  effect->selected = true;
+  instance->selected = true;
   ASSERT_EQ(Click(PARAM_CREATE_TEXTURE), PF_Err_NONE);
-  EXPECT_EQ(S(PARAM_SOURCE_TEXTURE).value.one(), 0);
+  EXPECT_EQ(Param(PARAM_SOURCE_TEXTURE).value.one(), 0);
   EXPECT_EQ(host->RunIdleTasks(), 1);
   ASSERT_EQ(comp->layers.size(), 2u);
-  EXPECT_EQ(S(PARAM_SOURCE_TEXTURE).value.one(), comp->layers[0]->id);
+  EXPECT_EQ(Param(PARAM_SOURCE_TEXTURE).value.one(), comp->layers[0]->id);
   EXPECT_EQ(comp->layers[0]->source->name, "Numbrell_Texture");
   // The controls update now finds a texture and drops the "texture required" rows.
-  ASSERT_EQ(host->UpdateParamsUI(*effect), PF_Err_NONE);
-  EXPECT_TRUE(S(PARAM_NOTE_TEXTURE_REQUIRED).dynamicFlags & AEGP_DynStreamFlag_HIDDEN);
+  ASSERT_EQ(host->UpdateParamsUI(*instance), PF_Err_NONE);
+  EXPECT_TRUE(Param(PARAM_NOTE_TEXTURE_REQUIRED).dynamicFlags & AEGP_DynStreamFlag_HIDDEN);
 }
 
 TEST_F(UserCommands, ScaleButtonsFillNameAndFactor) {
@@ -184,9 +177,9 @@ static_assert(std::is_same_v<decltype(AEGP_StreamSuite9::AEGP_SetExpression),
 TEST_F(UserCommands, ModeChangeSwitchesTheSourceTextExpressionAndAddsKeys) {
   comp->time = 1.0;
   ASSERT_EQ(SetMode(MODE_TEXT), PF_Err_NONE);
-  EXPECT_EQ(S(PARAM_SOURCE_TEXT_CACHE).expression, SourceTextCacheExpression);
+  EXPECT_EQ(Param(PARAM_SOURCE_TEXT_CACHE).expression, SourceTextCacheExpression);
   EXPECT_EQ(std::strlen(SourceTextCacheExpression), 401u);
-  EXPECT_TRUE(S(PARAM_SOURCE_TEXT_CACHE).expressionEnabled);
+  EXPECT_TRUE(Param(PARAM_SOURCE_TEXT_CACHE).expressionEnabled);
   EXPECT_EQ(Keys(), (std::vector<std::u16string>{u"Nbr", u"Ani"}));
   // The expression is enabled before the keys are added.
   EXPECT_EQ(UndoNames(), (std::vector<std::string>{"Change Mode", "Set Expression", "Enable Expression",
@@ -216,16 +209,16 @@ TEST_F(UserCommands, ModeChangeSwitchesTheSourceTextExpressionAndAddsKeys) {
   comp->time = 5.0;
   ASSERT_EQ(SetMode(MODE_GLYPHS), PF_Err_NONE);
   EXPECT_EQ(layer->markers.size(), 2u);
-  EXPECT_TRUE(S(PARAM_SOURCE_TEXT_CACHE).expressionEnabled);
+  EXPECT_TRUE(Param(PARAM_SOURCE_TEXT_CACHE).expressionEnabled);
   ASSERT_EQ(SetMode(MODE_TEXT), PF_Err_NONE);
   EXPECT_EQ(layer->markers.size(), 2u);
 
   // Numbers: disabled, the text stays; a second change to Numbers changes nothing.
   ASSERT_EQ(SetMode(MODE_NUMBERS), PF_Err_NONE);
-  EXPECT_FALSE(S(PARAM_SOURCE_TEXT_CACHE).expressionEnabled);
-  EXPECT_EQ(S(PARAM_SOURCE_TEXT_CACHE).expression, SourceTextCacheExpression);
+  EXPECT_FALSE(Param(PARAM_SOURCE_TEXT_CACHE).expressionEnabled);
+  EXPECT_EQ(Param(PARAM_SOURCE_TEXT_CACHE).expression, SourceTextCacheExpression);
   const size_t steps = host->undo().steps().size();
-  ASSERT_EQ(host->UserChangedParam(*effect, PARAM_MODE), PF_Err_NONE);
+  ASSERT_EQ(host->UserChangedParam(*instance, PARAM_MODE), PF_Err_NONE);
   EXPECT_EQ(host->undo().steps().size(), steps);
   ExpectNoLeaks();
 }
@@ -267,12 +260,12 @@ TEST_F(UserCommands, ResetsRestoreTheirGroupAsOneUndoStep) {
     SetUp();
     for (const auto& [index, value] : c.entries) Set(index, value + 7);
     for (A_long index : c.untouched) Set(index, 42);
-    S(PARAM_BACKGROUND_COLOR).value = hostsim::StreamValue{{1, 0.5, 0.5, 0.5}};
+    Param(PARAM_BACKGROUND_COLOR).value = hostsim::StreamValue{{1, 0.5, 0.5, 0.5}};
     ASSERT_EQ(Click(c.button), PF_Err_NONE) << c.group;
-    for (const auto& [index, value] : c.entries) EXPECT_DOUBLE_EQ(S(index).value.one(), value) << c.group << " " << index;
-    for (A_long index : c.untouched) EXPECT_EQ(S(index).value.one(), 42) << c.group << " " << index;
+    for (const auto& [index, value] : c.entries) EXPECT_DOUBLE_EQ(Param(index).value.one(), value) << c.group << " " << index;
+    for (A_long index : c.untouched) EXPECT_EQ(Param(index).value.one(), 42) << c.group << " " << index;
     if (c.button == PARAM_RESET_LAYOUT) {
-      EXPECT_EQ(S(PARAM_BACKGROUND_COLOR).value.v, (std::array<double, 4>{0, 0, 0, 0})) << "alpha 0 as well";
+      EXPECT_EQ(Param(PARAM_BACKGROUND_COLOR).value.v, (std::array<double, 4>{0, 0, 0, 0})) << "alpha 0 as well";
     }
     ASSERT_EQ(host->undo().steps().size(), 1u) << c.group;
     EXPECT_EQ(host->undo().steps()[0].name, c.group);
@@ -289,10 +282,10 @@ TEST_F(UserCommands, AResetFailingPartWayKeepsEarlierEntriesAndEndsItsGroup) {
   Set(PARAM_WARNING_SIZE, 5);
   host->faults().Fail("AEGP_SetStreamValue", A_Err_PARAMETER, 2, 1);
   EXPECT_EQ(Click(PARAM_RESET_QUALITY), A_Err_PARAMETER);
-  EXPECT_EQ(S(PARAM_MOTION_BLUR_AMOUNT).value.one(), 100);
-  EXPECT_EQ(S(PARAM_MOTION_BLUR_SAMPLES).value.one(), 128);
-  EXPECT_EQ(S(PARAM_SILENCE_WARNINGS).value.one(), 1);
-  EXPECT_EQ(S(PARAM_WARNING_SIZE).value.one(), 5);
+  EXPECT_EQ(Param(PARAM_MOTION_BLUR_AMOUNT).value.one(), 100);
+  EXPECT_EQ(Param(PARAM_MOTION_BLUR_SAMPLES).value.one(), 128);
+  EXPECT_EQ(Param(PARAM_SILENCE_WARNINGS).value.one(), 1);
+  EXPECT_EQ(Param(PARAM_WARNING_SIZE).value.one(), 5);
   EXPECT_EQ(host->undo().openGroups(), 0);
   EXPECT_EQ(host->faults().Calls("AEGP_EndUndoGroup"), 1);
   ExpectNoLeaks();
@@ -311,8 +304,8 @@ TEST_F(UserCommands, ChangesAfterAFailedCommandAreStepsOfTheirOwn) {
       // The host refuses to set a keyframed stream: the reset fails at its first entry.
       {"keyframed Number", PARAM_RESET_NUMBERS, "Nbr Reset Number Params",
        [&] {
-         S(PARAM_NUMBER).AddKeyframe(0.0, hostsim::StreamValue::One(5));
-         S(PARAM_NUMBER).AddKeyframe(1.0, hostsim::StreamValue::One(9));
+         Param(PARAM_NUMBER).AddKeyframe(0.0, hostsim::StreamValue::One(5));
+         Param(PARAM_NUMBER).AddKeyframe(1.0, hostsim::StreamValue::One(9));
        }},
       {"stream suite missing", PARAM_RESET_QUALITY, "Nbr Reset Quality Params",
        [&] { host->suites().WithdrawAll("AEGP Stream Suite"); }},
@@ -334,7 +327,7 @@ TEST_F(UserCommands, ChangesAfterAFailedCommandAreStepsOfTheirOwn) {
     host->faults().Clear();
 
     ASSERT_EQ(Click(PARAM_ADD_TEXT_KEY), PF_Err_NONE) << c.what;
-    ASSERT_EQ(host->ChangeParam(*effect, PARAM_COLUMNS, hostsim::StreamValue::One(5)), PF_Err_NONE) << c.what;
+    ASSERT_EQ(host->ChangeParam(*instance, PARAM_COLUMNS, hostsim::StreamValue::One(5)), PF_Err_NONE) << c.what;
     const std::vector<std::string> expected = {c.group, "Add Numbrell Markers", "Change Columns"};
     EXPECT_EQ(UndoNames(), expected) << c.what;
     EXPECT_EQ(host->undo().openGroups(), 0) << c.what;

@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "animation/render_state.h"
-#include "host/param_index.h"
-#include "hostsim/host.h"
+#include "host_fixture.h"
 #include "render/warnings.h"
 #include "sdk/aegp_suites.h"
 #include "sdk/pf_suites.h"
@@ -62,16 +61,12 @@ const char* const kSlotText[] = {
     "Warnings can be silenced inside the \"Rendering & Quality\" tab.",
 };
 
-class Warnings : public ::testing::Test {
+class Warnings : public HostFixture {
  protected:
+  Warnings() : HostFixture({.width = 2400, .height = 1080, .textureSize = 1000, .applied = true}) {}
   void SetUp() override {
-    host = std::make_unique<hostsim::Host>();
-    comp = &host->project().AddComposition("Comp 1", 2400, 1080, 30.0, 10.0);
-    hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture", 1000, 1000, 30.0, 10.0);
-    texture = &comp->AddLayer("Numbrell_Texture", hostsim::LayerKind::AV, &tex);
-    layer = &comp->AddLayer("Counter", hostsim::LayerKind::SOLID);
-    instance = &host->ApplyEffect(*layer);
-    instance->streams[PARAM_SOURCE_TEXTURE].value = hostsim::StreamValue::One(texture->id);
+    HostFixture::SetUp();
+    Set(PARAM_SOURCE_TEXTURE, texture->id);
   }
 
   // A state as smart render leaves it for the overlay.
@@ -87,18 +82,12 @@ class Warnings : public ::testing::Test {
     return s;
   }
 
-  std::unique_ptr<hostsim::Host> host;
-  hostsim::Composition* comp = nullptr;
-  hostsim::Layer* texture = nullptr;
-  hostsim::Layer* layer = nullptr;
-  hostsim::EffectInstance* instance = nullptr;
   World textureWorld{4, 4, PF_PixelFormat_ARGB32};
 };
 
 TEST_F(Warnings, TheCollapseSwitchIsReadFromTheModesTextureLayer) {
-  hostsim::Composition& tex = host->project().AddComposition("Numbrell_Texture_Glyph", 100, 1000, 30.0, 10.0);
-  hostsim::Layer* glyphTexture = &comp->AddLayer("Numbrell_Texture_Glyph", hostsim::LayerKind::AV, &tex);
-  instance->streams[PARAM_SOURCE_TEXTURE_GLYPH].value = hostsim::StreamValue::One(glyphTexture->id);
+  hostsim::Layer* glyphTexture = &AddTextureLayer("Numbrell_Texture_Glyph", 100, 1000);
+  Set(PARAM_SOURCE_TEXTURE_GLYPH, glyphTexture->id);
   struct Case {
     Mode mode;
     bool textCollapsed, glyphCollapsed, warned;
@@ -109,7 +98,7 @@ TEST_F(Warnings, TheCollapseSwitchIsReadFromTheModesTextureLayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.textCollapsed ? ", text texture" : ", glyph texture") +
                  " collapsed");
-    instance->streams[PARAM_MODE].value = hostsim::StreamValue::One(c.mode);
+    Set(PARAM_MODE, c.mode);
     texture->flags = c.textCollapsed ? texture->flags | AEGP_LayerFlag_COLLAPSE : texture->flags & ~AEGP_LayerFlag_COLLAPSE;
     glyphTexture->flags =
         c.glyphCollapsed ? glyphTexture->flags | AEGP_LayerFlag_COLLAPSE : glyphTexture->flags & ~AEGP_LayerFlag_COLLAPSE;

@@ -12,6 +12,7 @@
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/world.h"
+#include "tests/host_fixture.h"
 #include "tests/numbrell_command.h"
 #include "tests/scoped_env.h"
 #include "tests/scratch_folder.h"
@@ -33,11 +34,7 @@ class RenderCommandRun : public ScratchFolderTest {
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 // The largest frame side the effect draws with this GL, as the command reads it.
-int MaxTextureSize() {
-  hostsim::Host probe;
-  hostsim::Composition& comp = probe.project().AddComposition("c", 8, 8, 30, 1);
-  return static_cast<int>(hostsim::MaxTextureSize(probe.ApplyEffect(comp.AddLayer("l", hostsim::LayerKind::SOLID))));
-}
+int MaxTextureSize() { return static_cast<int>(ProbeMaxTextureSize()); }
 
 TEST_F(RenderCommandRun, ARangeOutsideTheCompositionIsOneErrorBeforeAnyFrame) {
   struct Case {

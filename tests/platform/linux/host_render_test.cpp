@@ -18,6 +18,7 @@
 #include "hostsim/scene/scene.h"
 #include "sdk/aegp_suites.h"
 #include "sdk/pf_suites.h"
+#include "tests/temp_path.h"
 
 namespace {
 
@@ -56,10 +57,6 @@ Centre CentreOfCoverage(const World& w) {
   return sum > 0 ? Centre{sx / sum, sy / sum} : Centre{-1, -1};
 }
 
-std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("numbrell_" + std::to_string(::getpid()) + "_" + name)).string();
-}
-
 class HostRender : public HostFixture {};
 
 TEST_F(HostRender, ArialMTResolvesToAMetricCompatibleSans) {
@@ -77,7 +74,7 @@ TEST_F(HostRender, FootagePngComesBackAtBothDepthsAndDownsampled) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) hostsim::WritePixel(*source, x, y, {1.f, x / 3.f, y * 1.f, 0.5f});
   hostsim::WritePixel(*source, 3, 1, {128 / 255.f, 1.f, 0.f, 0.f});
-  const std::string path = TempPath("footage.png");
+  const std::string path = ProcessTempPath("footage.png").string();
   hostsim::WritePng(*source, path);
   hostsim::Footage& footage = host->project().AddFootage("f", path);
   ASSERT_EQ(footage.width, 4);

@@ -18,6 +18,7 @@
 #include "hostsim/scene/scene.h"
 #include "hostsim/scene/shown_text.h"
 #include "hostsim/world.h"
+#include "tests/host_fixture.h"
 #include "tests/scratch_folder.h"
 
 namespace {
@@ -166,11 +167,7 @@ TEST_F(SceneInput, NestingOrValuesPastTheLimitsAreRefusedWhileParsingNamingThePl
 }
 
 TEST_F(SceneInput, TexturePngsAreJudgedByTheirHeaderBeforeDecodingAndCorruptOnesSaySo) {
-  const long limit = [] {
-    hostsim::Host probe;
-    hostsim::Composition& comp = probe.project().AddComposition("c", 8, 8, 30, 1);
-    return hostsim::MaxTextureSize(probe.ApplyEffect(comp.AddLayer("l", hostsim::LayerKind::SOLID)));
-  }();
+  const long limit = ProbeMaxTextureSize();
   ASSERT_GT(limit, 0);
 
   hostsim::World small(8, 8, PF_PixelFormat_ARGB32);
