@@ -41,8 +41,8 @@ ThreadGL EnsureThreadGLState(PF_InData* in_data);
 ThreadGLState* UsableThreadGLState();
 
 // Leaves no context current on the calling thread after a render, however the render ends: set-down
-// and unload make every thread's context current on their own thread to delete its programs and
-// destroy it, which a context still current on its render thread would not allow.
+// and unload make each render thread's context current on the thread that runs them, to delete its
+// programs and destroy it, which a context still current on its render thread would not allow.
 void ReleaseThreadGLContext();
 
 // Calls ReleaseThreadGLContext when it goes.
