@@ -3,9 +3,13 @@
 #include "tests/platform/linux/failing_allocations.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
 
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -13,6 +17,7 @@ namespace {
 thread_local long tCountdown = 0;
 thread_local bool tFailed = false;
 thread_local AllocationFailure tFailure = AllocationFailure::BAD_ALLOC;
+thread_local bool tClassifying = false;
 
 // The operator new this one stands in front of (the C++ library's, or the sanitizer's), so that
 // every delete, replaced by nobody, matches its allocation.
@@ -22,12 +27,54 @@ void* NextOperatorNew(std::size_t size) {
   return next(size);
 }
 
-void* Allocate(std::size_t size) {
-  if (tCountdown > 0 && --tCountdown == 0) {
-    tFailed = true;
-    if (tFailure == AllocationFailure::SYSTEM_ERROR)
-      throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
-    throw std::bad_alloc();
+// The loaded object holding an address, and its file name.
+const void* ObjectOf(const void* address, std::string* name = nullptr) {
+  Dl_info info{};
+  if (!dladdr(address, &info)) return nullptr;
+  if (name && info.dli_fname) *name = info.dli_fname;
+  return info.dli_fbase;
+}
+
+// The test program, or an effect library it loaded.
+bool IsOurs(const void* address) {
+  std::string name;
+  const void* object = ObjectOf(address, &name);
+  if (object && object == ObjectOf(reinterpret_cast<const void*>(&ObjectOf))) return true;
+  const std::string file = std::filesystem::path(name).filename().string();
+  for (const char* effect : {NUMBRELL_EFFECT_PATH, NUMBRELL_WHOLE_TARGET_EFFECT_PATH})
+    if (file == std::filesystem::path(effect).filename().string()) return true;
+  return false;
+}
+
+// Whether an allocation asked for at `caller` is our own code's, the only ones made to fail: the
+// GL driver's shader compiler allocates through this operator new too, and a failure thrown
+// through it leaves a half-made shader that is freed twice when its context goes. An allocation
+// made inside the C++ library (a string's or a stream's) is the code's that called into it.
+bool OwnAllocation(const void* caller) {
+  static const void* const cxxLibrary = ObjectOf(reinterpret_cast<const void*>(&std::terminate));
+  if (ObjectOf(caller) != cxxLibrary) return IsOurs(caller);
+  void* frames[64];
+  const int count = backtrace(frames, 64);
+  bool inLibrary = false;
+  for (int i = 0; i < count; ++i) {
+    const bool library = ObjectOf(frames[i]) == cxxLibrary;
+    if (inLibrary && !library) return IsOurs(frames[i]);
+    inLibrary = inLibrary || library;
+  }
+  return false;
+}
+
+void* Allocate(std::size_t size, const void* caller) {
+  if (tCountdown > 0 && !tClassifying) {
+    tClassifying = true;  // what the classification allocates is never failed
+    const bool own = OwnAllocation(caller);
+    tClassifying = false;
+    if (own && --tCountdown == 0) {
+      tFailed = true;
+      if (tFailure == AllocationFailure::SYSTEM_ERROR)
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+      throw std::bad_alloc();
+    }
   }
   return NextOperatorNew(size);
 }
@@ -44,4 +91,4 @@ ScopedFailingAllocation::~ScopedFailingAllocation() { tCountdown = 0; }
 
 bool ScopedFailingAllocation::failed() const { return tFailed; }
 
-void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size) { return Allocate(size, __builtin_return_address(0)); }

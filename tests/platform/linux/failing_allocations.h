@@ -4,8 +4,9 @@
 
 enum class AllocationFailure { BAD_ALLOC, SYSTEM_ERROR };
 
-// While alive, the n-th allocation of this thread through operator new (1: the next) throws
-// std::bad_alloc, or a std::system_error standing in for any other library failure.
+// While alive, the n-th allocation of this thread through operator new (1: the next) that the test
+// program or the effect asks for throws std::bad_alloc, or a std::system_error standing in for any
+// other library failure. The GL driver's allocations are never failed.
 class ScopedFailingAllocation {
  public:
   ScopedFailingAllocation(long n, AllocationFailure failure);
