@@ -4,17 +4,22 @@
 // handling is back.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "cli/stop_signals.h"
-#include "tests/numbrell_command.h"
+#include "tests/platform/child_test.h"
 
 namespace {
 
 using numbrell_cli::StopSignals;
+
+// As the shell reports a wait status: 128 + the signal that ended the process, or its exit status.
+int ShellStatus(int wait) { return WIFSIGNALED(wait) ? 128 + WTERMSIG(wait) : WEXITSTATUS(wait); }
 
 int SignalNumber(const std::string& name) {
   return name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
@@ -57,13 +62,11 @@ TEST(StopSignals, ASecondOfAnyKindEndsTheProcessAndAnIgnoredOneStaysIgnored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plan);
-    const CommandResult child = RunCommandLine("NUMBRELL_STOP_SIGNALS='" + std::string(c.plan) + "' /proc/" +
-                                               std::to_string(getpid()) +
-                                               "/exe --gtest_filter=StopSignalsChild.* 2>&1; echo \"status $?\"");
+    const CommandResult child = RunTestInChild("NUMBRELL_STOP_SIGNALS='" + std::string(c.plan) + "'",
+                                               "StopSignalsChild.*");
     const std::string& out = child.output;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
-    const std::string status = "status " + std::to_string(c.status) + "\n";
-    EXPECT_EQ(out.rfind(status), out.size() - status.size()) << out;
+    EXPECT_EQ(ShellStatus(child.status), c.status) << out;
     if (c.status) {
       EXPECT_EQ(out.find("survived"), std::string::npos) << out;
     }
