@@ -35,14 +35,17 @@ const void* ObjectOf(const void* address, std::string* name = nullptr) {
   return info.dli_fbase;
 }
 
-// The test program, or an effect library it loaded.
+// The test program, or an effect library it loaded (by file name: it may be loaded again elsewhere).
 bool IsOurs(const void* address) {
+  static const void* const testProgram = ObjectOf(reinterpret_cast<const void*>(&ObjectOf));
+  static const std::string effects[] = {std::filesystem::path(NUMBRELL_EFFECT_PATH).filename().string(),
+                                        std::filesystem::path(NUMBRELL_WHOLE_TARGET_EFFECT_PATH).filename().string()};
   std::string name;
   const void* object = ObjectOf(address, &name);
-  if (object && object == ObjectOf(reinterpret_cast<const void*>(&ObjectOf))) return true;
+  if (object && object == testProgram) return true;
   const std::string file = std::filesystem::path(name).filename().string();
-  for (const char* effect : {NUMBRELL_EFFECT_PATH, NUMBRELL_WHOLE_TARGET_EFFECT_PATH})
-    if (file == std::filesystem::path(effect).filename().string()) return true;
+  for (const std::string& effect : effects)
+    if (file == effect) return true;
   return false;
 }
 
