@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') {
     const auto known = app.get_subcommands([&](const CLI::App* c) { return c->check_name(argv[1]); });
     if (known.empty()) {
-      std::cerr << "numbrell: unknown command '" << argv[1] << "' (try --help)\n";
+      std::cerr << "numbrell: unknown command " << hostsim::QuotedText(argv[1]) << " (try --help)\n";
       return 2;
     }
   }
@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "numbrell: " << e.what() << "\n";
+    // The option library's words hold the arguments as given.
+    std::cerr << "numbrell: " << hostsim::ShownText(e.what(), hostsim::kShownWhole) << "\n";
     return 2;
   }
   // An empty path is a mistake (an unset variable), not a request for the default scene.

@@ -99,7 +99,7 @@ TEST_F(RenderCommandRun, FramesLargerThanTheEffectCanDrawAreRefusedBeforeAnyWork
     const fs::path out = dir / "out";
     const CommandResult run = RunNumbrell("render " + scene + " -o " + out.string(), "2>&1 >/dev/null");
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("big.json: composition: " + size), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("big.json\": composition: " + size), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Max Texture Size " + std::to_string(limit)), std::string::npos) << run.output;
     EXPECT_EQ(Lines(run.output), 1) << run.output;
     EXPECT_FALSE(fs::exists(out));
@@ -172,9 +172,9 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
     const char* names;     // the file the error names
     const char* written;   // the count line
   } cases[] = {
-      {"out/frame_0001.png", "out", "frame_0001.png: cannot write: Is a directory", "1 of 3 frames written"},
-      {"out/contact.png", "out", "contact.png: cannot write: Is a directory", "3 of 3 frames written"},
-      {"", "tiny.json/out", "tiny.json/out: cannot write frames there", nullptr},
+      {"out/frame_0001.png", "out", "frame_0001.png\": cannot write: Is a directory", "1 of 3 frames written"},
+      {"out/contact.png", "out", "contact.png\": cannot write: Is a directory", "3 of 3 frames written"},
+      {"", "tiny.json/out", "tiny.json/out\": cannot write frames there", nullptr},
   };
   const std::string scene = TinyScene();
   for (const Case& c : cases) {
@@ -205,7 +205,7 @@ TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
   const std::string scene = TinyScene();
   struct Case {
     std::string out;
-    std::string says;  // after "numbrell: OUT: cannot write frames there: "
+    std::string says;  // after "numbrell: \"OUT\": cannot write frames there: "
   } cases[] = {
       {"dangling", "it is a link to \"" + (dir / "nowhere").string() + "\", which does not exist"},
       {"tiny.json", "it is a file, not a folder"},
@@ -215,7 +215,7 @@ TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
     SCOPED_TRACE(c.out);
     const std::string out = (dir / c.out).string();
     const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out, "2>&1 >/dev/null");
-    EXPECT_EQ(run.output, "numbrell: " + out + ": cannot write frames there: " + c.says + "\n");
+    EXPECT_EQ(run.output, "numbrell: \"" + out + "\": cannot write frames there: " + c.says + "\n");
     EXPECT_NE(run.status, 0);
   }
   EXPECT_FALSE(fs::exists(dir / "nowhere")) << "nothing is made through the link";
@@ -241,7 +241,7 @@ TEST_F(RenderCommandRun, AFolderThatCannotBeWrittenIsRefusedBeforeAnyFrame) {
   const CommandResult run = RunCommandLine(command + " 2>&1 >/dev/null");
   fs::permissions(folder, fs::perms::owner_all);
   EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.output, "numbrell: " + folder.string() + ": cannot write frames there: " + reason + "\n");
+  EXPECT_EQ(run.output, "numbrell: \"" + folder.string() + "\": cannot write frames there: " + reason + "\n");
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
