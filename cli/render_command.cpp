@@ -17,6 +17,7 @@
 #include "cli/platform/process_io.h"
 #include "cli/stop_signals.h"
 #include "hostsim/host.h"
+#include "hostsim/platform/file_calls.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/scene/frame_range.h"
 #include "hostsim/scene/scene.h"
@@ -41,6 +42,13 @@ std::string FrameFile(int frame) {
   return name;
 }
 
+// What stands where a folder was asked for, in the words the host names it with when it reads files.
+std::string WhatStandsThere(const std::string& path) {
+  hostsim::file_calls::FileKind kind;
+  const bool named = !hostsim::file_calls::KindOf(path, &kind) && !kind.regular && kind.words.rfind("a ", 0) == 0;
+  return named ? kind.words : "a file";
+}
+
 // Why the folder cannot take the frames; empty when it can (it is made when missing).
 std::string CannotWriteTo(const std::string& dir) {
   namespace fs = std::filesystem;
@@ -50,7 +58,7 @@ std::string CannotWriteTo(const std::string& dir) {
   if (fs::is_symlink(fs::symlink_status(folder, ec)) && !fs::exists(folder, ec))
     return "it is a link to " + hostsim::QuotedPath(hostsim::Utf8Of(fs::read_symlink(folder, ec))) +
            ", which does not exist";
-  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "it is a file, not a folder";
+  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "it is " + WhatStandsThere(dir) + ", not a folder";
   fs::create_directories(folder, ec);
   if (ec) return ec.message();
   return FolderRefusal(dir);

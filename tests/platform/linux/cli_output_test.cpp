@@ -105,7 +105,7 @@ TEST_F(CommandOutput, EveryNameInEveryLineIsQuotedAndEscapedAndSceneTextIsCut) {
       {"a texture named by 64 KiB of scene text", {cli, "render", longTexture},
        "numbrell: \"" + longTexture + "\": texture: \"" + d + cutText + "\": cannot read: File name too long", 1},
       {"an output folder that is a FIFO", {cli, "render", tiny, "-o", d + kHostile + "-fifo"},
-       "numbrell: \"" + d + kShown + "-fifo\": cannot write frames there: it is a file, not a folder", 1},
+       "numbrell: \"" + d + kShown + "-fifo\": cannot write frames there: it is a FIFO, not a folder", 1},
       {"an output folder of a 64 KiB name", {cli, "render", tiny, "-o", d + longText},
        "numbrell: \"" + d + longText + "\": cannot write frames there: File name too long", 1},
       {"a frame that cannot be written", {cli, "render", tiny, "--frames", "0-0", "-o", d + kHostile + "-blocked"},

@@ -2,8 +2,12 @@
 // GL, folders and files that cannot be written, and thread counts.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +206,17 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
 
 TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
   fs::create_symlink(dir / "nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir / "socket").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);                                    // the socket's file stays
+  fs::create_symlink("/dev/null", dir / "device");  // followed: a character device stands there
   const std::string scene = TinyScene();
   struct Case {
     std::string out;
@@ -209,6 +224,9 @@ TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
   } cases[] = {
       {"dangling", "it is a link to \"" + (dir / "nowhere").string() + "\", which does not exist"},
       {"tiny.json", "it is a file, not a folder"},
+      {"fifo", "it is a FIFO, not a folder"},
+      {"socket", "it is a socket, not a folder"},
+      {"device", "it is a character device, not a folder"},
       {"tiny.json/out", "Not a directory"},
   };
   for (const Case& c : cases) {
