@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    const int status = app.exit(e);
+    return numbrell_cli::OutputWritten() ? status : 1;
   } catch (const CLI::ParseError& e) {
     // The option library's words hold the arguments as given.
     std::cerr << "numbrell: " << hostsim::ShownText(e.what(), hostsim::kShownWhole) << "\n";

@@ -33,7 +33,8 @@ TEST_F(CommandOutput, OutputThatCannotBeWrittenIsAnErrorNotLostQuietly) {
   const std::string scene = TinyScene();
   for (const std::string& args : {std::string("about"), "controls " + scene, std::string("gl-info"),
                                  "texture " + (dir / "grid.png").string(),
-                                 "render " + scene + " --frames 0-0 -o " + (dir / "out").string()}) {
+                                 "render " + scene + " --frames 0-0 -o " + (dir / "out").string(),
+                                 std::string("--help"), std::string("render --help")}) {
     SCOPED_TRACE(args);
     const CommandResult run = RunNumbrell(args, "2>&1 >/dev/full");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
