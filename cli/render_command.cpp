@@ -137,40 +137,46 @@ int RunRender(const RenderOptions& options) {
       requests[i].frame = start + static_cast<int>(i);
       requests[i].bpc = options.bpc;
     }
-    host.RenderFrames(*scene.instance, requests, threads, [&](size_t i, hostsim::FrameResult& result) {
-      const int frame = start + static_cast<int>(i);
-      const std::string at = "frame " + std::to_string(frame) + ": ";
-      std::string problem;
-      if (result.preRenderErr || result.renderErr) {
-        problem = at + "the effect returned " + HostErrorText(result.preRenderErr ? result.preRenderErr : result.renderErr);
-        if (!result.returnMsg.empty()) problem += ": " + hostsim::ShownText(result.returnMsg, hostsim::kShownWhole);
-      } else if (!result.returnMsg.empty()) {
-        // The effect's own message: it drew nothing.
-        problem = at + hostsim::ShownText(result.returnMsg, hostsim::kShownWhole);
-      } else if (!result.output) {
-        problem = at + "the effect produced no output";
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!failure.empty()) return;
-        if (!problem.empty()) failure = problem;
-      }
-      if (problem.empty()) {
-        try {
-          hostsim::WritePng(*result.output, hostsim::Utf8Of(hostsim::PathFromUtf8(options.outDir) / FrameFile(frame)));
-          sheet.Place(frame - first, *result.output);
-        } catch (const std::exception& e) {
-          problem = e.what();
+    try {
+      host.RenderFrames(*scene.instance, requests, threads, [&](size_t i, hostsim::FrameResult& result) {
+        const int frame = start + static_cast<int>(i);
+        const std::string at = "frame " + std::to_string(frame) + ": ";
+        std::string problem;
+        if (result.preRenderErr || result.renderErr) {
+          problem = at + "the effect returned " + HostErrorText(result.preRenderErr ? result.preRenderErr : result.renderErr);
+          if (!result.returnMsg.empty()) problem += ": " + hostsim::ShownText(result.returnMsg, hostsim::kShownWhole);
+        } else if (!result.returnMsg.empty()) {
+          // The effect's own message: it drew nothing.
+          problem = at + hostsim::ShownText(result.returnMsg, hostsim::kShownWhole);
+        } else if (!result.output) {
+          problem = at + "the effect produced no output";
         }
-      }
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (!failure.empty()) return;
+          if (!problem.empty()) failure = problem;
+        }
+        if (problem.empty()) {
+          try {
+            hostsim::WritePng(*result.output, hostsim::Utf8Of(hostsim::PathFromUtf8(options.outDir) / FrameFile(frame)));
+            sheet.Place(frame - first, *result.output);
+          } catch (const std::exception& e) {
+            problem = e.what();
+          }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!problem.empty()) {
+          if (failure.empty()) failure = problem;
+          return;
+        }
+        ++written;
+        if (terminal) DrawProgress(written, count);
+      });
+    } catch (const std::exception& e) {
+      // The host could not run the batch at all (its render threads could not be started).
       std::lock_guard<std::mutex> lock(mutex);
-      if (!problem.empty()) {
-        if (failure.empty()) failure = problem;
-        return;
-      }
-      ++written;
-      if (terminal) DrawProgress(written, count);
-    });
+      if (failure.empty()) failure = e.what();
+    }
   }
   const std::string contact = hostsim::Utf8Of(hostsim::PathFromUtf8(options.outDir) / "contact.png");
   bool contactWritten = false;
