@@ -5,8 +5,13 @@
 #include <sstream>
 #include <vector>
 
+#include "hostsim/scene/shown_text.h"
+
 namespace numbrell_cli {
 namespace {
+
+// The effect's own words, whole: they are its, not the user's, and a panel shows them all.
+std::string EffectWords(const std::string& text) { return hostsim::QuotedText(text, hostsim::kShownWhole); }
 
 std::string Num(double v) {
   char buf[48];
@@ -27,12 +32,12 @@ std::string Describe(const hostsim::Stream& s) {
       return "slider  default " + Num(d.u.sd.value) + "  range " + Num(d.u.sd.valid_min) + " .. " +
              Num(d.u.sd.valid_max) + "  slider " + Num(d.u.sd.slider_min) + " .. " + Num(d.u.sd.slider_max);
     case PF_Param_POPUP:
-      return "popup  default " + Num(d.u.pd.dephault) + "  items \"" + s.itemsText + "\"";
+      return "popup  default " + Num(d.u.pd.dephault) + "  items " + EffectWords(s.itemsText);
     case PF_Param_CHECKBOX:
       return std::string("checkbox  default ") + (d.u.bd.dephault ? "on" : "off") +
-             (s.itemsText.empty() ? "" : "  label \"" + s.itemsText + "\"");
+             (s.itemsText.empty() ? "" : "  label " + EffectWords(s.itemsText));
     case PF_Param_BUTTON:
-      return "button  \"" + s.itemsText + "\"";
+      return "button  " + EffectWords(s.itemsText);
     case PF_Param_COLOR: {
       const PF_Pixel8& c = d.u.cd.dephault;
       return "colour  default argb(" + Num(c.alpha) + ", " + Num(c.red) + ", " + Num(c.green) + ", " +
@@ -60,7 +65,7 @@ std::string CurrentValue(const hostsim::EffectInstance& instance, const hostsim:
       std::istringstream items(s.itemsText);
       std::string item;
       for (int n = 1; std::getline(items, item, '|'); ++n)
-        if (n == static_cast<int>(v)) return "\"" + item + "\"";
+        if (n == static_cast<int>(v)) return EffectWords(item);
       return Num(v);
     }
     case PF_Param_CHECKBOX:
@@ -68,7 +73,8 @@ std::string CurrentValue(const hostsim::EffectInstance& instance, const hostsim:
     case PF_Param_LAYER: {
       const hostsim::Layer* chosen =
           instance.layer && instance.layer->parentComp ? instance.layer->parentComp->FindLayer(static_cast<A_long>(v)) : nullptr;
-      return chosen ? "\"" + chosen->name + "\"" : "none";
+      // A texture layer is named after its file, which the scene names.
+      return chosen ? hostsim::QuotedText(chosen->name) : "none";
     }
     default:
       return "";
@@ -94,7 +100,7 @@ std::string ControlsText(const hostsim::EffectInstance& instance) {
                         std::find(hiddenGroups.begin(), hiddenGroups.end(), true) != hiddenGroups.end();
     if (d.param_type == PF_Param_GROUP_START) hiddenGroups.push_back(hidden);
     std::string line(static_cast<size_t>(depth) * 2, ' ');
-    std::string name = d.name;
+    const std::string name = hostsim::ShownText(d.name, hostsim::kShownWhole);
     if (d.param_type == PF_Param_GROUP_START) {
       const bool message = i + 1 < instance.streams.size() &&
                            instance.streams[i + 1].def.param_type == PF_Param_GROUP_END && !name.empty();

@@ -105,16 +105,18 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') {
     const auto known = app.get_subcommands([&](const CLI::App* c) { return c->check_name(argv[1]); });
     if (known.empty()) {
-      std::cerr << "numbrell: unknown command '" << argv[1] << "' (try --help)\n";
+      std::cerr << "numbrell: unknown command " << hostsim::QuotedText(argv[1]) << " (try --help)\n";
       return 2;
     }
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    const int status = app.exit(e);
+    return numbrell_cli::OutputWritten() ? status : 1;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "numbrell: " << e.what() << "\n";
+    // The option library's words hold the arguments as given.
+    std::cerr << "numbrell: " << hostsim::ShownText(e.what(), hostsim::kShownWhole) << "\n";
     return 2;
   }
   // An empty path is a mistake (an unset variable), not a request for the default scene.

@@ -17,6 +17,7 @@
 #include "cli/platform/process_io.h"
 #include "cli/stop_signals.h"
 #include "hostsim/host.h"
+#include "hostsim/platform/file_calls.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/scene/frame_range.h"
 #include "hostsim/scene/scene.h"
@@ -41,9 +42,12 @@ std::string FrameFile(int frame) {
   return name;
 }
 
-// A path within a line: quoted, its control characters escaped, so that it can neither split the
-// line nor reach the terminal as a command.
-std::string Shown(const std::string& path) { return hostsim::QuotedText(path, hostsim::kShownPathMessage); }
+// What stands where a folder was asked for, in the words the host names it with when it reads files.
+std::string WhatStandsThere(const std::string& path) {
+  hostsim::file_calls::FileKind kind;
+  const bool named = !hostsim::file_calls::KindOf(path, &kind) && !kind.regular && kind.words.rfind("a ", 0) == 0;
+  return named ? kind.words : "a file";
+}
 
 // Why the folder cannot take the frames; empty when it can (it is made when missing).
 std::string CannotWriteTo(const std::string& dir) {
@@ -52,10 +56,9 @@ std::string CannotWriteTo(const std::string& dir) {
   std::error_code ec;
   // The system's own words for these ("File exists") would not say what is wrong.
   if (fs::is_symlink(fs::symlink_status(folder, ec)) && !fs::exists(folder, ec))
-    return "it is a link to " +
-           hostsim::QuotedText(hostsim::Utf8Of(fs::read_symlink(folder, ec)), hostsim::kShownPathMessage) +
+    return "it is a link to " + hostsim::QuotedPath(hostsim::Utf8Of(fs::read_symlink(folder, ec))) +
            ", which does not exist";
-  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "it is a file, not a folder";
+  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) return "it is " + WhatStandsThere(dir) + ", not a folder";
   fs::create_directories(folder, ec);
   if (ec) return ec.message();
   return FolderRefusal(dir);
@@ -109,13 +112,12 @@ int RunRender(const RenderOptions& options) {
     return 1;
   }
   if (scene.comp->width > limit || scene.comp->height > limit) {
-    std::cerr << "numbrell: " << scenePath << ": composition: " << scene.comp->width << " x " << scene.comp->height
-              << " is larger than the effect can draw with this OpenGL (Max Texture Size " << limit << ")\n";
+    std::cerr << "numbrell: " << hostsim::QuotedPath(scenePath) << ": composition: " << scene.comp->width << " x "
+              << scene.comp->height << " is larger than the effect can draw with this OpenGL (Max Texture Size " << limit << ")\n";
     return 1;
   }
   if (const std::string why = CannotWriteTo(options.outDir); !why.empty()) {
-    std::cerr << "numbrell: " << hostsim::ShownText(options.outDir, hostsim::kShownPathMessage)
-              << ": cannot write frames there: " << why << "\n";
+    std::cerr << "numbrell: " << hostsim::QuotedPath(options.outDir) << ": cannot write frames there: " << why << "\n";
     return 1;
   }
 
@@ -135,39 +137,46 @@ int RunRender(const RenderOptions& options) {
       requests[i].frame = start + static_cast<int>(i);
       requests[i].bpc = options.bpc;
     }
-    host.RenderFrames(*scene.instance, requests, threads, [&](size_t i, hostsim::FrameResult& result) {
-      const int frame = start + static_cast<int>(i);
-      const std::string at = "frame " + std::to_string(frame) + ": ";
-      std::string problem;
-      if (result.preRenderErr || result.renderErr) {
-        problem = at + "the effect returned " + HostErrorText(result.preRenderErr ? result.preRenderErr : result.renderErr);
-        if (!result.returnMsg.empty()) problem += ": " + result.returnMsg;
-      } else if (!result.returnMsg.empty()) {
-        problem = at + result.returnMsg;  // the effect's own message: it drew nothing
-      } else if (!result.output) {
-        problem = at + "the effect produced no output";
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!failure.empty()) return;
-        if (!problem.empty()) failure = problem;
-      }
-      if (problem.empty()) {
-        try {
-          hostsim::WritePng(*result.output, hostsim::Utf8Of(hostsim::PathFromUtf8(options.outDir) / FrameFile(frame)));
-          sheet.Place(frame - first, *result.output);
-        } catch (const std::exception& e) {
-          problem = e.what();
+    try {
+      host.RenderFrames(*scene.instance, requests, threads, [&](size_t i, hostsim::FrameResult& result) {
+        const int frame = start + static_cast<int>(i);
+        const std::string at = "frame " + std::to_string(frame) + ": ";
+        std::string problem;
+        if (result.preRenderErr || result.renderErr) {
+          problem = at + "the effect returned " + HostErrorText(result.preRenderErr ? result.preRenderErr : result.renderErr);
+          if (!result.returnMsg.empty()) problem += ": " + hostsim::ShownText(result.returnMsg, hostsim::kShownWhole);
+        } else if (!result.returnMsg.empty()) {
+          // The effect's own message: it drew nothing.
+          problem = at + hostsim::ShownText(result.returnMsg, hostsim::kShownWhole);
+        } else if (!result.output) {
+          problem = at + "the effect produced no output";
         }
-      }
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (!failure.empty()) return;
+          if (!problem.empty()) failure = problem;
+        }
+        if (problem.empty()) {
+          try {
+            hostsim::WritePng(*result.output, hostsim::Utf8Of(hostsim::PathFromUtf8(options.outDir) / FrameFile(frame)));
+            sheet.Place(frame - first, *result.output);
+          } catch (const std::exception& e) {
+            problem = e.what();
+          }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!problem.empty()) {
+          if (failure.empty()) failure = problem;
+          return;
+        }
+        ++written;
+        if (terminal) DrawProgress(written, count);
+      });
+    } catch (const std::exception& e) {
+      // The host could not run the batch at all (its render threads could not be started).
       std::lock_guard<std::mutex> lock(mutex);
-      if (!problem.empty()) {
-        if (failure.empty()) failure = problem;
-        return;
-      }
-      ++written;
-      if (terminal) DrawProgress(written, count);
-    });
+      if (failure.empty()) failure = e.what();
+    }
   }
   const std::string contact = hostsim::Utf8Of(hostsim::PathFromUtf8(options.outDir) / "contact.png");
   bool contactWritten = false;
@@ -184,11 +193,11 @@ int RunRender(const RenderOptions& options) {
   if (const int stop = StopSignals::Received(); !failure.empty() || stop) {
     std::cerr << (terminal && written < count ? "\n" : "") << "numbrell: "
               << (failure.empty() ? std::string("stopped by ") + StopSignals::Name(stop) : failure) << "\n";
-    std::cerr << "numbrell: " << written << " of " << count << " frames written to " << Shown(options.outDir)
-              << (contactWritten ? ", and contact.png" : ", no contact sheet") << "\n";
+    std::cerr << "numbrell: " << written << " of " << count << " frames written to "
+              << hostsim::QuotedPath(options.outDir) << (contactWritten ? ", and contact.png" : ", no contact sheet") << "\n";
     return failure.empty() ? StopSignals::ExitStatus(stop) : 1;
   }
-  std::cout << "numbrell: " << written << " frames written to " << Shown(options.outDir) << "\n";
+  std::cout << "numbrell: " << written << " frames written to " << hostsim::QuotedPath(options.outDir) << "\n";
   return OutputWritten() ? 0 : 1;
 }
 
@@ -219,10 +228,12 @@ int RunTexture(const std::string& path, int glyphs) {
   }
   hostsim::WritePng(*image, path);
   if (const int stop = StopSignals::Received()) {
-    std::cerr << "numbrell: stopped by " << StopSignals::Name(stop) << " once the texture was written to " << Shown(path) << "\n";
+    std::cerr << "numbrell: stopped by " << StopSignals::Name(stop) << " once the texture was written to "
+              << hostsim::QuotedPath(path) << "\n";
     return StopSignals::ExitStatus(stop);
   }
-  std::cout << "numbrell: " << texture.width << " x " << texture.height << " texture written to " << Shown(path) << "\n";
+  std::cout << "numbrell: " << texture.width << " x " << texture.height << " texture written to "
+            << hostsim::QuotedPath(path) << "\n";
   return OutputWritten() ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "hostsim/platform/file_calls.h"
+#include "hostsim/scene/shown_text.h"
 #include "hostsim/utf8_path.h"
 
 namespace hostsim {
@@ -26,13 +27,13 @@ std::string Reason(const std::error_code& error) {
 std::string Reason(int error) { return std::strerror(error); }
 
 FileError CannotRead(const std::string& path, const std::error_code& error) {
-  return FileError(path + ": cannot read: " + Reason(error));
+  return FileError(path, "cannot read: " + Reason(error));
 }
 
-FileError CannotWrite(const std::string& path, const std::string& why) { return FileError(path + ": cannot write: " + why); }
+FileError CannotWrite(const std::string& path, const std::string& why) { return FileError(path, "cannot write: " + why); }
 
 FileError NotRegular(const std::string& path, const calls::FileKind& kind) {
-  return FileError(path + ": not a regular file but " + kind.words);
+  return FileError(path, "not a regular file but " + kind.words);
 }
 
 std::string MiB(double bytes) {
@@ -51,6 +52,9 @@ std::string TemporaryStem(const std::string& name, std::size_t room) {
 }
 
 }  // namespace
+
+FileError::FileError(const std::string& path, const std::string& problem)
+    : std::runtime_error(QuotedPath(path) + ": " + problem), path_(path), problem_(problem) {}
 
 RegularFile::RegularFile(const std::string& path) : path_(path) {
   // The kind first, so that nothing but a regular file is ever opened; and once open, the kind of
@@ -86,7 +90,7 @@ std::size_t RegularFile::Read(void* data, std::size_t size) const {
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   const RegularFile file(path);
   const auto tooLarge = [&](std::size_t size) {
-    return FileError(path + ": " + std::to_string(size) + " bytes is more than the " +
+    return FileError(path, std::to_string(size) + " bytes is more than the " +
                      MiB(static_cast<double>(maxBytes)) + " a file of this kind may hold");
   };
   const long long size = file.Size();

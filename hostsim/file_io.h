@@ -12,11 +12,17 @@
 
 namespace hostsim {
 
-// A file that cannot be read or written; the message names the path and says why, with the
-// system's reason where it has one.
+// A file that cannot be read or written; the message names the path (quoted, its control
+// characters escaped) and says why, with the system's reason where it has one.
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  FileError(const std::string& path, const std::string& problem);
+  const std::string& path() const { return path_; }
+  // What is wrong, without the path: for a caller that names the file its own way.
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::string path_, problem_;
 };
 
 // A regular file open for reading (links followed), opened without ever blocking on it and closed

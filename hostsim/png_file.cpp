@@ -27,7 +27,7 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
 struct ReadClosure {
   const RegularFile& file;
   PngLayoutCheck layout{file.Size()};
-  std::string error;        // a failed read's message
+  std::string error;        // a failed read's problem
   bool ended = false;       // the file ended before the decoder had what it needed
   bool pastLastRow = false;  // the image data went on past the header's last row
 };
@@ -39,7 +39,7 @@ cairo_status_t ReadChunk(void* closure, unsigned char* data, unsigned int length
   try {
     n = c.file.Read(data, length);
   } catch (const FileError& e) {
-    c.error = e.what();
+    c.error = e.problem();
     return CAIRO_STATUS_READ_ERROR;
   }
   if (n < length) c.ended = true;
@@ -63,11 +63,11 @@ PngSize ReadPngHeader(const std::string& path) {
   // The signature, then the IHDR chunk: length 13, type, width, height, five one-byte fields, CRC.
   unsigned char head[8 + 8 + 13 + 4] = {};
   const std::size_t n = file.Read(head, sizeof head);
-  if (n < 8 || std::memcmp(head, kSignature, 8) != 0) throw FileError(path + ": not a PNG image");
+  if (n < 8 || std::memcmp(head, kSignature, 8) != 0) throw FileError(path, "not a PNG image");
   if (n < sizeof head || BigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
-    throw FileError(path + ": corrupt PNG image: it does not start with its header (IHDR)");
+    throw FileError(path, "corrupt PNG image: it does not start with its header (IHDR)");
   if (Crc32(head + 12, 4 + 13) != BigEndian(head + 29))
-    throw FileError(path + ": corrupt PNG image: its header fails its checksum");
+    throw FileError(path, "corrupt PNG image: its header fails its checksum");
   return {static_cast<long>(BigEndian(head + 16)), static_cast<long>(BigEndian(head + 20))};
 }
 
@@ -78,9 +78,9 @@ cairo_surface_t* ReadPng(const std::string& path) {
   const cairo_status_t status = cairo_surface_status(image);
   if (status == CAIRO_STATUS_SUCCESS) return image;
   cairo_surface_destroy(image);
-  if (!closure.error.empty()) throw FileError(closure.error);
-  if (closure.ended) throw FileError(path + ": corrupt PNG image: the file ends before the image does");
-  if (closure.pastLastRow) throw FileError(path + ": corrupt PNG image: its data goes on past the image's last row");
+  if (!closure.error.empty()) throw FileError(path, closure.error);
+  if (closure.ended) throw FileError(path, "corrupt PNG image: the file ends before the image does");
+  if (closure.pastLastRow) throw FileError(path, "corrupt PNG image: its data goes on past the image's last row");
   // cairo reports libpng's complaints (chunk checksums, compressed data, rows the header promised)
   // as a lack of memory; only if an image of the header's size cannot be made is it really one.
   if (status == CAIRO_STATUS_NO_MEMORY) {
@@ -89,17 +89,17 @@ cairo_surface_t* ReadPng(const std::string& path) {
                                                        static_cast<int>(size.height));
     const bool roomy = cairo_surface_status(room) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(room);
-    if (!roomy) throw FileError(path + ": not enough memory to decode its " + std::to_string(size.width) + " x " +
+    if (!roomy) throw FileError(path, "not enough memory to decode its " + std::to_string(size.width) + " x " +
                                 std::to_string(size.height) + " pixels");
   }
-  throw FileError(path + ": corrupt PNG image: its data does not decode");
+  throw FileError(path, "corrupt PNG image: its data does not decode");
 }
 
 void WritePngFile(cairo_surface_t* surface, const std::string& path) {
   FileWriter file(path);
   const cairo_status_t status = cairo_surface_write_to_png_stream(surface, &WriteChunk, &file);
   if (status != CAIRO_STATUS_SUCCESS && status != CAIRO_STATUS_WRITE_ERROR)
-    throw FileError(path + ": cannot write PNG (" + cairo_status_to_string(status) + ")");
+    throw FileError(path, std::string("cannot write PNG (") + cairo_status_to_string(status) + ")");
   file.Commit();  // reports a failed write with the system's reason
 }
 

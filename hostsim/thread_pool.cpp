@@ -2,14 +2,32 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <system_error>
 
 namespace hostsim {
 
-ThreadPool::ThreadPool(int threads) {
-  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this, i] { Work(i); });
+ThreadPool::ThreadPool(int threads, const char* kind) {
+  const int count = std::max(1, threads);
+  threads_.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    try {
+      threads_.emplace_back([this, i] { Work(i); });
+    } catch (const std::system_error& e) {
+      // The threads already running would end the process if left unjoined.
+      Stop();
+      throw std::system_error(e.code(), "cannot start " + std::string(kind) + " " + std::to_string(i + 1) + " of " +
+                                            std::to_string(count));
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
 }
 
-ThreadPool::~ThreadPool() {
+ThreadPool::~ThreadPool() { Stop(); }
+
+void ThreadPool::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;

@@ -14,7 +14,10 @@ namespace hostsim {
 
 class ThreadPool {
  public:
-  explicit ThreadPool(int threads);
+  // `kind` names the threads in the error thrown when one cannot be started ("render thread"):
+  // std::system_error, "cannot start render thread 2 of 3: Resource temporarily unavailable",
+  // once the threads already started have ended.
+  ThreadPool(int threads, const char* kind);
   ~ThreadPool();  // finishes the queued jobs, then ends the threads
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
@@ -27,6 +30,7 @@ class ThreadPool {
 
  private:
   void Work(int index);
+  void Stop();
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -50,7 +50,7 @@ TEST_F(FileWriting, AFlushCloseOrRenameThatFailsLeavesNoFileAndSaysWhy) {
       hostsim::WritePng(*image, path);
       ADD_FAILURE() << "no error";
     } catch (const hostsim::FileError& e) {
-      EXPECT_EQ(std::string(e.what()), path + ": cannot write: " + std::strerror(c.error));
+      EXPECT_EQ(std::string(e.what()), "\"" + path + "\": cannot write: " + std::strerror(c.error));
     }
     EXPECT_TRUE(failing.failed()) << "the call was reached";
     EXPECT_EQ(Names(), std::vector<std::string>{}) << "no part of the file, under any name";
@@ -80,7 +80,7 @@ TEST_F(FileWriting, EveryNameThatFitsTheFolderIsWrittenAndOneTooLongIsRefused) {
       EXPECT_TRUE(c.fits);
     } catch (const hostsim::FileError& e) {
       EXPECT_FALSE(c.fits) << e.what();
-      EXPECT_EQ(std::string(e.what()), path + ": cannot write: " + std::strerror(ENAMETOOLONG));
+      EXPECT_EQ(std::string(e.what()), "\"" + path + "\": cannot write: " + std::strerror(ENAMETOOLONG));
     }
     EXPECT_EQ(Names(), c.fits ? std::vector<std::string>{c.name} : std::vector<std::string>{});
     std::error_code ignored;  // a name too long cannot be removed either

@@ -73,8 +73,8 @@ TEST(Scene, ErrorsNameThePlace) {
     const char* text;
     std::string message;
   } cases[] = {
-      {R"({"parameters": {)", "bad.json: malformed JSON"},
-      {R"({"paramaters": {}})", "bad.json: paramaters: unknown field"},
+      {R"({"parameters": {)", "\"bad.json\": malformed JSON"},
+      {R"({"paramaters": {}})", "\"bad.json\": \"paramaters\": unknown field"},
       {R"({"parameters": {"Nope": 1}})", "parameters.\"Nope\": no control of that name"},
       {R"({"parameters": {"Mode": true}})", "parameters.\"Mode\": expected a number, found boolean"},
       {R"({"parameters": {"Mode": "Digits"}})", "\"Digits\" is not one of \"Numbers\", \"Text\", \"Glyphs\""},
@@ -87,7 +87,7 @@ TEST(Scene, ErrorsNameThePlace) {
       {R"({"keyframes": {"Number": [{"frame": 0, "value": 1, "interpolation": "cubic"}]}})",
        "keyframes.\"Number\"[0].interpolation: expected"},
       {R"({"textKeys": [{"frame": 0, "text": 5}]})", "textKeys[0].text: expected a string"},
-      {R"({"texture": "missing.png"})", "bad.json: texture: "},
+      {R"({"texture": "missing.png"})", "\"bad.json\": texture: \"" + kExamples + "/missing.png\": cannot read"},
       {R"({"texture": 3})", "texture: expected \"create\" or the path"},
       {R"({"frames": "9-2"})", "frames: \"9-2\" holds no frames"},
       {R"({"frames": "0-120"})", "frames: \"0-120\" goes past the composition's end: the composition has frames 0-119"},
@@ -95,10 +95,10 @@ TEST(Scene, ErrorsNameThePlace) {
       {R"({"frames": " 1 - 1 "})", "frames: \" 1 - 1 \": expected a frame range"},
       {R"({"frames": "+0-+1"})", "frames: \"+0-+1\": expected a frame range"},
       {R"({"frames": ""})", "frames: nothing given: expected a frame range"},
-      {R"({"parameters": {"Number": 1e400}})", "bad.json: number overflow parsing '1e400'"},
-      {R"({"texture": "default.json"})", "bad.json: texture: " + kExamples + "/default.json: not a PNG image"},
+      {R"({"parameters": {"Number": 1e400}})", "\"bad.json\": number overflow parsing '1e400'"},
+      {R"({"texture": "default.json"})", "\"bad.json\": texture: \"" + kExamples + "/default.json\": not a PNG image"},
       // Cut at the NUL the path would name the example texture, which loads.
-      {R"({"texture": "numbrell_texture.png\u0000.txt"})", "bad.json: texture: the path holds a NUL character"},
+      {R"({"texture": "numbrell_texture.png\u0000.txt"})", "\"bad.json\": texture: the path holds a NUL character"},
       {R"({"composition": {"width": 0}})", "composition.width: expected a whole number"},
       {R"({"composition": {"frameRate": "fast"}})", "composition.frameRate: expected a number, found string"},
       {R"({"composition": {"duration": 0}})", "composition.duration: expected more than 0 and at most 3600 seconds, found 0"},

@@ -93,9 +93,9 @@ TEST_F(Utf8Paths, MessagesNameFilesAsGiven) {
   };
   const std::string missingScene = In("nø_scène_日本.json");
   const Case cases[] = {
-      {missingScene, "numbrell: " + missingScene + ": cannot read: No such file or directory"},
+      {missingScene, "numbrell: \"" + missingScene + "\": cannot read: No such file or directory"},
       {WriteScene("nø_téx_日本.png"),
-       In(kSceneName) + ": texture: " + In("nø_téx_日本.png") + ": cannot read: No such file or directory"},
+       "\"" + In(kSceneName) + "\": texture: \"" + In("nø_téx_日本.png") + "\": cannot read: No such file or directory"},
   };
   for (const Case& c : cases) {
     const CommandResult run =

@@ -215,7 +215,7 @@ FrameResult Host::RenderFrame(EffectInstance& instance, const FrameRequest& requ
 void Host::RenderFrames(EffectInstance& instance, const std::vector<FrameRequest>& requests, int threads,
                         const std::function<void(size_t, FrameResult&)>& done) {
   if (!renderThreads_ || renderThreads_->size() != std::max(1, threads))
-    renderThreads_ = std::make_unique<ThreadPool>(threads);
+    renderThreads_ = std::make_unique<ThreadPool>(threads, "render thread");
   renderThreads_->RunAll(static_cast<int>(requests.size()), [&](int, int i) {
     FrameResult result = RenderFrame(instance, requests[static_cast<size_t>(i)]);
     done(static_cast<size_t>(i), result);
@@ -225,7 +225,7 @@ void Host::RenderFrames(EffectInstance& instance, const std::vector<FrameRequest
 ThreadPool& Host::iterationThreads() {
   std::lock_guard<std::mutex> lock(iterationThreadsMutex_);
   if (!iterationThreads_)
-    iterationThreads_ = std::make_unique<ThreadPool>(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+    iterationThreads_ = std::make_unique<ThreadPool>(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())), "iteration thread");
   return *iterationThreads_;
 }
 

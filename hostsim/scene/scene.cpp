@@ -96,7 +96,7 @@ int FindControl(const EffectInstance& instance, const std::string& name, const s
   if (found.empty()) Fail(where, "no control of that name");
   if (found.size() > 1) {
     std::string choices;
-    for (const Control& c : found) choices += (choices.empty() ? "\"" : " or \"") + c.path + "\"";
+    for (const Control& c : found) choices += (choices.empty() ? "" : " or ") + QuotedText(c.path);
     Fail(where, "more than one control has that name; write " + choices);
   }
   const Stream& s = instance.streams[static_cast<size_t>(found[0].index)];
@@ -153,7 +153,7 @@ StreamValue ParseValue(const Stream& s, const json& j, const std::string& where,
           if (items[k] == j.get<std::string>() && items[k] != kSeparator) return StreamValue::One(static_cast<double>(k + 1));
         std::string names;
         for (const std::string& item : items)
-          if (item != kSeparator) names += (names.empty() ? "\"" : ", \"") + item + "\"";
+          if (item != kSeparator) names += (names.empty() ? "" : ", ") + QuotedText(item);
         Fail(where, QuotedText(j.get<std::string>()) + " is not one of " + names);
       }
       // A number names an item as the panel counts them, separator rows included; it is never
@@ -168,7 +168,7 @@ StreamValue ParseValue(const Stream& s, const json& j, const std::string& where,
       std::string numbered;
       for (size_t k = 0; k < items.size(); ++k)
         if (items[k] != kSeparator)
-          numbered += (numbered.empty() ? "" : ", ") + std::to_string(k + 1) + " \"" + items[k] + "\"";
+          numbered += (numbered.empty() ? "" : ", ") + std::to_string(k + 1) + " " + QuotedText(items[k]);
       Fail(where, ExactNumber(n) + why + "; the items are " + numbered);
     }
     case PF_Param_COLOR: {
@@ -201,7 +201,7 @@ void CheckKeys(const json& j, const std::string& where, std::initializer_list<co
   if (!j.is_object()) Fail(where, "expected an object, found " + TypeName(j));
   for (const auto& [key, value] : j.items())
     if (std::find_if(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }) == allowed.end())
-      Fail(where + join + ShownText(key), "unknown field");
+      Fail(where + join + QuotedText(key), "unknown field");
 }
 
 std::u16string Utf16(const std::string& s, const std::string& where) {
@@ -222,6 +222,17 @@ std::u16string Utf16(const std::string& s, const std::string& where) {
       out += static_cast<char16_t>(cp);
     }
   }
+  return out;
+}
+
+// The texture's path as messages give it: the scene's folder whole (it came with the scene's path,
+// from the user), the scene's own text after it cut as scene text is.
+std::string ShownTexturePath(const std::string& file, const std::string& texture) {
+  const bool joined = file.size() >= texture.size() && file.compare(file.size() - texture.size(), texture.size(), texture) == 0;
+  std::string out = "\"";
+  out += ShownText(joined ? file.substr(0, file.size() - texture.size()) : "", kShownWhole);
+  out += ShownText(joined ? texture : file);
+  out += '"';
   return out;
 }
 
@@ -376,15 +387,16 @@ SceneFile ReadSceneFile(const std::string& path) {
   try {
     text = ReadRegularFile(path, kMaxSceneFileBytes);
   } catch (const FileError& e) {
-    throw SceneError(ShownText(e.what(), kShownPathMessage));
+    throw SceneError(e.what());
   }
   return ParseSceneText(text, path, Utf8Of(PathFromUtf8(path).parent_path()));
 }
 
-SceneFile ParseSceneText(const std::string& text, const std::string& name, const std::string& folder) {
+SceneFile ParseSceneText(const std::string& text, const std::string& path, const std::string& folder) {
   SceneFile file;
-  file.name = name;
+  file.name = path;
   file.folder = folder;
+  const std::string name = QuotedPath(path);  // as messages show it
   auto root = std::make_shared<json>(ParseJson(text, name));
   file.root = root;
   CheckKeys(*root, name, {"composition", "texture", "frames", "parameters", "keyframes", "textKeys"}, ": ");
@@ -435,7 +447,7 @@ Scene LoadSceneText(Host& host, const std::string& text, const std::string& name
 
 Scene BuildScene(Host& host, const SceneFile& file) {
   const json& root = *file.root;
-  const std::string& name = file.name;
+  const std::string name = QuotedPath(file.name);
   const std::string& folder = file.folder;
   const double width = file.width, height = file.height, rate = file.rate, duration = file.duration;
   const bool motionBlur = file.motionBlur;
@@ -519,26 +531,28 @@ Scene BuildScene(Host& host, const SceneFile& file) {
       if (PF_Err err = host.ClickButton(instance, FindControl(instance, "Create Numbrell Texture", where, PF_Param_BUTTON)))
         Fail(where, "the Create button failed with error " + std::to_string(err));
       host.RunIdleTasks();
-      if (host.alerts().size() > alerts) Fail(where, "the texture script stopped: " + host.alerts().back().text);
+      if (host.alerts().size() > alerts)
+        Fail(where, "the texture script stopped: " + ShownText(host.alerts().back().text, kShownWhole));
       instance.selected = false;
       layer.selected = false;
     } else {
       std::filesystem::path path = PathFromUtf8(texture);
       if (path.is_relative() && !folder.empty()) path = PathFromUtf8(folder) / path;
       const std::string file = Utf8Of(path);
+      const std::string shown = ShownTexturePath(file, texture);
       // The header first: a texture the GL cannot take is refused before it costs a decode.
       Item* source = nullptr;
       try {
         const PngSize size = ReadPngHeader(file);
         const std::string pixels = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
         if (size.width < 1 || size.height < 1)
-          Fail(where, ShownText(file, kShownPathMessage) + ": corrupt PNG image: its header says " + pixels);
+          Fail(where, shown + ": corrupt PNG image: its header says " + pixels);
         if (const long limit = MaxTextureSize(instance); limit > 0 && std::max(size.width, size.height) > limit)
-          Fail(where, ShownText(file, kShownPathMessage) + ": " + pixels +
+          Fail(where, shown + ": " + pixels +
                           " is larger than this OpenGL takes as a texture (Max Texture Size " + std::to_string(limit) + ")");
         source = &host.project().AddFootage(Utf8Of(path.filename()), file);
       } catch (const FileError& e) {
-        Fail(where, ShownText(e.what(), kShownPathMessage));
+        Fail(where, shown + ": " + e.problem());
       }
       Layer& textureLayer = comp.AddLayer(source->name, LayerKind::AV, source);
       textureLayer.flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE;

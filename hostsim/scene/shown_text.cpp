@@ -55,4 +55,6 @@ std::string QuotedText(const std::string& text, std::size_t most) {
   return out;
 }
 
+std::string QuotedPath(const std::string& path) { return QuotedText(path, kShownWhole); }
+
 }  // namespace hostsim

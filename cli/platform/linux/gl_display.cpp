@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/platform/gl_display.h"
+#include "hostsim/scene/shown_text.h"
 
 namespace numbrell_cli {
 namespace {
@@ -39,7 +40,7 @@ bool ReadyForGL(char** argv, const std::string& command) {
 
 std::string GLPlace() {
   const char* display = std::getenv("DISPLAY");
-  return display ? "X display \"" + std::string(display) + "\"" : "no X display set";
+  return display ? "X display " + hostsim::QuotedText(display) : "no X display set";
 }
 
 std::string GLRemedy(const std::string& command) {

@@ -147,9 +147,9 @@ TEST_F(Interruption, AWriteThatCannotGrowLeavesNoFileAndSaysWhy) {
     const char* says;      // names the file and the system's reason
     const char* count;     // the count line, for a render
   } cases[] = {
-      {"render scene.json --frames 0-2 --threads 1 -o out", "numbrell: out/frame_0000.png: cannot write: File too large\n",
+      {"render scene.json --frames 0-2 --threads 1 -o out", "numbrell: \"out/frame_0000.png\": cannot write: File too large\n",
        "numbrell: 0 of 3 frames written to \"out\", no contact sheet\n"},
-      {"texture out/grid.png", "numbrell: out/grid.png: cannot write: File too large\n", nullptr},
+      {"texture out/grid.png", "numbrell: \"out/grid.png\": cannot write: File too large\n", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

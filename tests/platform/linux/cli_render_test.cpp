@@ -2,8 +2,12 @@
 // GL, folders and files that cannot be written, and thread counts.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,7 +103,7 @@ TEST_F(RenderCommandRun, FramesLargerThanTheEffectCanDrawAreRefusedBeforeAnyWork
     const fs::path out = dir / "out";
     const CommandResult run = RunNumbrell("render " + scene + " -o " + out.string(), "2>&1 >/dev/null");
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("big.json: composition: " + size), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("big.json\": composition: " + size), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Max Texture Size " + std::to_string(limit)), std::string::npos) << run.output;
     EXPECT_EQ(Lines(run.output), 1) << run.output;
     EXPECT_FALSE(fs::exists(out));
@@ -172,9 +176,9 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
     const char* names;     // the file the error names
     const char* written;   // the count line
   } cases[] = {
-      {"out/frame_0001.png", "out", "frame_0001.png: cannot write: Is a directory", "1 of 3 frames written"},
-      {"out/contact.png", "out", "contact.png: cannot write: Is a directory", "3 of 3 frames written"},
-      {"", "tiny.json/out", "tiny.json/out: cannot write frames there", nullptr},
+      {"out/frame_0001.png", "out", "frame_0001.png\": cannot write: Is a directory", "1 of 3 frames written"},
+      {"out/contact.png", "out", "contact.png\": cannot write: Is a directory", "3 of 3 frames written"},
+      {"", "tiny.json/out", "tiny.json/out\": cannot write frames there", nullptr},
   };
   const std::string scene = TinyScene();
   for (const Case& c : cases) {
@@ -202,20 +206,34 @@ TEST_F(RenderCommandRun, WhatCannotBeWrittenIsOneErrorNamingTheFile) {
 
 TEST_F(RenderCommandRun, AnOutputFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
   fs::create_symlink(dir / "nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir / "socket").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);                                    // the socket's file stays
+  fs::create_symlink("/dev/null", dir / "device");  // followed: a character device stands there
   const std::string scene = TinyScene();
   struct Case {
     std::string out;
-    std::string says;  // after "numbrell: OUT: cannot write frames there: "
+    std::string says;  // after "numbrell: \"OUT\": cannot write frames there: "
   } cases[] = {
       {"dangling", "it is a link to \"" + (dir / "nowhere").string() + "\", which does not exist"},
       {"tiny.json", "it is a file, not a folder"},
+      {"fifo", "it is a FIFO, not a folder"},
+      {"socket", "it is a socket, not a folder"},
+      {"device", "it is a character device, not a folder"},
       {"tiny.json/out", "Not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out);
     const std::string out = (dir / c.out).string();
     const CommandResult run = RunNumbrell("render " + scene + " --frames 0-0 -o " + out, "2>&1 >/dev/null");
-    EXPECT_EQ(run.output, "numbrell: " + out + ": cannot write frames there: " + c.says + "\n");
+    EXPECT_EQ(run.output, "numbrell: \"" + out + "\": cannot write frames there: " + c.says + "\n");
     EXPECT_NE(run.status, 0);
   }
   EXPECT_FALSE(fs::exists(dir / "nowhere")) << "nothing is made through the link";
@@ -241,7 +259,7 @@ TEST_F(RenderCommandRun, AFolderThatCannotBeWrittenIsRefusedBeforeAnyFrame) {
   const CommandResult run = RunCommandLine(command + " 2>&1 >/dev/null");
   fs::permissions(folder, fs::perms::owner_all);
   EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.output, "numbrell: " + folder.string() + ": cannot write frames there: " + reason + "\n");
+  EXPECT_EQ(run.output, "numbrell: \"" + folder.string() + "\": cannot write frames there: " + reason + "\n");
   EXPECT_TRUE(fs::is_empty(folder));
 }
 

@@ -15,7 +15,7 @@ TEST(CommandUsage, UnknownCommandsAndOptionsGetOneLineAndFail) {
     const char* args;
     const char* says;
   };
-  for (const Case& c : {Case{"frobnicate", "unknown command 'frobnicate'"},
+  for (const Case& c : {Case{"frobnicate", "unknown command \"frobnicate\""},
                         Case{"about --bogus", "--bogus"},
                         Case{"render --bpc 16", "--bpc"},
                         Case{"", "subcommand"},

@@ -52,7 +52,7 @@ TEST_F(FileChecks, AFileWhoseSizeTheSystemDoesNotSayIsStillHeldToTheLimitWhileRe
     const std::string text = hostsim::ReadRegularFile("/proc/self/maps", 64);
     ADD_FAILURE() << "read " << text.size() << " bytes";
   } catch (const hostsim::FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("/proc/self/maps: "), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("\"/proc/self/maps\": "), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find(" bytes is more than the 6.104e-05 MiB a file of this kind may hold"),
               std::string::npos)
         << e.what();
@@ -88,7 +88,7 @@ TEST_F(FileChecks, SomethingThatIsNotARegularFileAtTheDestinationIsLeftAndNamed)
       hostsim::WritePng(*image, path);
       ADD_FAILURE() << "no error";
     } catch (const hostsim::FileError& e) {
-      EXPECT_EQ(std::string(e.what()), path + ": cannot write: it is " + c.kind);
+      EXPECT_EQ(std::string(e.what()), "\"" + path + "\": cannot write: it is " + c.kind);
     }
     EXPECT_EQ(fs::symlink_status(dir / c.name).type(), c.type);
     EXPECT_EQ(Names(), before) << "no temporary file left, nothing replaced";
@@ -147,7 +147,7 @@ TEST_F(FileChecks, AFileSwappedForAFifoBetweenTheCheckAndTheOpenIsRefused) {
     const std::string text = hostsim::ReadRegularFile(file.string(), 1024);
     ADD_FAILURE() << "read \"" << text << "\" from the FIFO";
   } catch (const hostsim::FileError& e) {
-    EXPECT_EQ(std::string(e.what()), file.string() + ": not a regular file but a FIFO");
+    EXPECT_EQ(std::string(e.what()), "\"" + file.string() + "\": not a regular file but a FIFO");
   }
   EXPECT_TRUE(hook.reached());
 }

@@ -1,14 +1,17 @@
 // The stand-in host's pixels: layer rendering, the pixel utilities, multithreaded iteration and
-// the render threads.
+// the render threads, including one the system will not start.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -18,6 +21,7 @@
 #include "hostsim/scene/scene.h"
 #include "sdk/aegp_suites.h"
 #include "sdk/pf_suites.h"
+#include "tests/platform/linux/failing_thread_starts.h"
 #include "tests/temp_path.h"
 
 namespace {
@@ -270,6 +274,29 @@ TEST_F(HostRender, IterateRunsEveryIndexOnceOnSeveralThreadsAndKeepsAnError) {
   host->faults().Fail("AEGP_IterateGeneric", 9, 0, 1);
   EXPECT_EQ(suite->AEGP_IterateGeneric(3, &seen, record), 9);
   host->suites().Release(kAEGPIterateSuite, 1);
+}
+
+TEST_F(HostRender, ARenderThreadThatCannotStartIsAnErrorSayingWhichAndTheHostRendersAfterIt) {
+  const hostsim::Scene scene = hostsim::LoadSceneText(
+      *host, R"({"composition": {"width": 16, "height": 16, "frameRate": 4, "duration": 1}})", "tiny.json", "");
+  const std::vector<hostsim::FrameRequest> frames(3);
+  std::atomic<int> rendered{0};
+  const auto done = [&](size_t, hostsim::FrameResult&) { ++rendered; };
+  {
+    const ScopedFailingThreadStart refused(2, EAGAIN);
+    try {
+      host->RenderFrames(*scene.instance, frames, 3, done);
+      ADD_FAILURE() << "no error";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot start render thread 2 of 3: Resource temporarily unavailable");
+      EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again);
+    }
+    EXPECT_TRUE(refused.failed());
+  }
+  EXPECT_EQ(rendered, 0) << "no frame is begun";
+  // The thread that did start has ended with the attempt: the next renders start all three anew.
+  host->RenderFrames(*scene.instance, frames, 3, done);
+  EXPECT_EQ(rendered, 3);
 }
 
 TEST_F(HostRender, AHalfResolutionFrameShowsTheCounterWhereTheFullOneDoes) {

@@ -86,10 +86,12 @@ TEST_F(SceneInput, PathsThatAreNotRegularFilesAreRefusedWithoutReadingThem) {
       hostsim::ReadSceneFile(c.path);
       ADD_FAILURE() << "no error";
     } catch (const hostsim::SceneError& e) {
-      EXPECT_EQ(std::string(e.what()), c.path + ": not a regular file but " + c.kind);
+      EXPECT_EQ(std::string(e.what()), "\"" + c.path + "\": not a regular file but " + c.kind);
     }
+    // The texture's path is the scene's text, cut as scene text is.
     const std::string texture = LoadError(R"({"texture": ")" + c.path + R"("})");
-    EXPECT_EQ(texture, "s.json: texture: " + c.path + ": not a regular file but " + c.kind);
+    const std::string shown = c.path.size() > 60 ? c.path.substr(0, 60) + "..." : c.path;
+    EXPECT_EQ(texture, "\"s.json\": texture: \"" + shown + "\": not a regular file but " + c.kind);
   }
 }
 
@@ -101,7 +103,7 @@ TEST_F(SceneInput, AHugeSceneFileIsRefusedBeforeItIsRead) {
     hostsim::ReadSceneFile(huge.string());
     ADD_FAILURE() << "no error";
   } catch (const hostsim::SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find(huge.string() + ": 67108865 bytes is more than the 64 MiB a file of this kind may hold"),
+    EXPECT_NE(std::string(e.what()).find("\"" + huge.string() + "\": 67108865 bytes is more than the 64 MiB a file of this kind may hold"),
               std::string::npos)
         << e.what();
   }
@@ -149,7 +151,7 @@ TEST_F(SceneInput, NestingOrValuesPastTheLimitsAreRefusedWhileParsingNamingThePl
       EXPECT_EQ(error.find(c.says), std::string::npos) << error;
       continue;
     }
-    EXPECT_EQ(error.rfind("s.json: " + c.place + (c.says == many ? ": " : ""), 0), 0u) << error.substr(0, 300);
+    EXPECT_EQ(error.rfind("\"s.json\": " + c.place + (c.says == many ? ": " : ""), 0), 0u) << error.substr(0, 300);
     EXPECT_NE(error.find(": " + c.says), std::string::npos) << error.substr(0, 300);
   }
 
@@ -161,7 +163,7 @@ TEST_F(SceneInput, NestingOrValuesPastTheLimitsAreRefusedWhileParsingNamingThePl
     hostsim::ReadSceneFile(brackets.string());
     ADD_FAILURE() << "no error";
   } catch (const hostsim::SceneError& e) {
-    EXPECT_EQ(std::string(e.what()).find(brackets.string() + ": [0][0][0]"), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("\"" + brackets.string() + "\": [0][0][0]"), 0u) << e.what();
     EXPECT_NE(std::string(e.what()).find(deep), std::string::npos) << std::string(e.what()).substr(0, 300);
   }
 }
@@ -182,7 +184,7 @@ TEST_F(SceneInput, TexturePngsAreJudgedByTheirHeaderBeforeDecodingAndCorruptOnes
   const std::string limitText = std::to_string(limit);
   struct Case {
     std::string bytes;
-    std::string says;  // after "s.json: texture: <path>: "
+    std::string says;  // after "\"s.json\": texture: \"<path>\": "
   } cases[] = {
       // Only a header: decoding it would fail, so the size message shows nothing was decoded.
       {kSignature + Header(static_cast<std::uint32_t>(limit) + 1, 1) + end,
@@ -202,7 +204,7 @@ TEST_F(SceneInput, TexturePngsAreJudgedByTheirHeaderBeforeDecodingAndCorruptOnes
     SCOPED_TRACE(c.says);
     Put(dir / "t.png", c.bytes);
     const std::string error = LoadError(R"({"texture": "t.png"})");
-    EXPECT_EQ(error, "s.json: texture: " + (dir / "t.png").string() + ": " + c.says);
+    EXPECT_EQ(error, "\"s.json\": texture: \"" + (dir / "t.png").string() + "\": " + c.says);
     EXPECT_EQ(error.find("memory"), std::string::npos) << error;
   }
   Put(dir / "t.png", png);
@@ -250,7 +252,7 @@ TEST_F(SceneInput, ATexturePngChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeMe
     Put(dir / "t.png", lying);
     const long before = PeakKilobytes();
     EXPECT_EQ(LoadError(R"({"texture": "t.png"})"),
-              "s.json: texture: " + (dir / "t.png").string() + ": corrupt PNG image: the file ends before the image does");
+              "\"s.json\": texture: \"" + (dir / "t.png").string() + "\": corrupt PNG image: the file ends before the image does");
     EXPECT_LT(PeakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
   }
 }
@@ -271,8 +273,8 @@ size_t RowBytes(size_t width, size_t height, size_t bitsPerPixel, bool interlace
 
 TEST_F(SceneInput, TexturePngDataPastTheImagesLastRowIsCorrupt) {
   const std::string path = (dir / "t.png").string();
-  const std::string pastLastRow = "s.json: texture: " + path + ": corrupt PNG image: its data goes on past the image's last row";
-  const std::string short_ = "s.json: texture: " + path + ": corrupt PNG image: its data does not decode";
+  const std::string pastLastRow = "\"s.json\": texture: \"" + path + "\": corrupt PNG image: its data goes on past the image's last row";
+  const std::string short_ = "\"s.json\": texture: \"" + path + "\": corrupt PNG image: its data does not decode";
   // A 10 x 10 image whose data goes on for 64 MiB more (64 KiB compressed): it was decoded to the
   // end and shown.
   Put(dir / "t.png", PngOf(10, 10, 8, 6, 0, std::string(RowBytes(10, 10, 32, false) + (std::size_t{64} << 20), '\0')));
@@ -305,11 +307,11 @@ TEST_F(SceneInput, AKeyGivenTwiceInAnObjectIsAnErrorNamingItAndItsPlace) {
     const char* text;
     const char* says;  // empty: loads
   } cases[] = {
-      {R"({"frames": "0-1", "frames": "0-2"})", "s.json: the key \"frames\" is given twice"},
+      {R"({"frames": "0-1", "frames": "0-2"})", "\"s.json\": the key \"frames\" is given twice"},
       {R"({"parameters": {"Mode": "Text", "Lowercase": true, "Mode": "Glyphs"}})",
-       "s.json: parameters: the key \"Mode\" is given twice"},
+       "\"s.json\": parameters: the key \"Mode\" is given twice"},
       {R"({"keyframes": {"Number": [{"frame": 0, "value": 1}, {"frame": 1, "value": 2, "frame": 3}]}})",
-       "s.json: keyframes.Number[1]: the key \"frame\" is given twice"},
+       "\"s.json\": keyframes.Number[1]: the key \"frame\" is given twice"},
       {R"({"composition": {"width": 64, "height": 64}, "textKeys": [{"frame": 0, "text": "A"}, {"frame": 2, "text": "B"}]})",
        ""},
   };
@@ -337,36 +339,43 @@ TEST_F(SceneInput, APopupNumberMustNameAnItemThatIsNotASeparator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    const std::string where = "s.json: parameters.\"Numbers/Custom Symbol/Custom Symbol\": ";
+    const std::string where = "\"s.json\": parameters.\"Numbers/Custom Symbol/Custom Symbol\": ";
     EXPECT_EQ(LoadError(R"({"parameters": {"Numbers/Custom Symbol/Custom Symbol": )" + std::string(c.value) + "}}"),
               c.says.empty() ? "" : where + c.says);
   }
   // Keyframe values are held to the same rule.
   EXPECT_EQ(LoadError(R"({"keyframes": {"Numbers/Custom Symbol/Custom Symbol": [{"frame": 0, "value": 2}]}})"),
-            "s.json: keyframes.\"Numbers/Custom Symbol/Custom Symbol\"[0].value: 2 is a separator row" + items);
+            "\"s.json\": keyframes.\"Numbers/Custom Symbol/Custom Symbol\"[0].value: 2 is a separator row" + items);
 }
 
 TEST_F(SceneInput, SceneTextInMessagesHasItsControlCharactersEscapedAndIsCut) {
-  const std::string longName(5000, 'x');
+  const std::string longName(64 * 1024, 'x');
+  const std::string cut = std::string(hostsim::kShownCharacters, 'x') + "...";
+  const std::string folder = "\"s.json\": texture: \"" + dir.string() + "/";
   struct Case {
     std::string text;
     std::string says;
   } cases[] = {
-      {R"({"parameters": {"Mo\u001b[2Jde\n": 1}})", "s.json: parameters.\"Mo\\u001B[2Jde\\n\": no control of that name"},
-      {R"({"parameters": {"Mode": "Te\txt\u0085"}})", "s.json: parameters.\"Mode\": \"Te\\txt\\u0085\" is not one of"},
-      {R"({"frames": "0-\u0007"})", "s.json: frames: \"0-\\u0007\": expected a frame range"},
-      {R"({"bogus\r": 1})", "s.json: bogus\\r: unknown field"},
+      {R"({"parameters": {"Mo\u001b[2Jde\n": 1}})", "\"s.json\": parameters.\"Mo\\u001B[2Jde\\n\": no control of that name"},
+      {R"({"parameters": {"Mode": "Te\txt\u0085"}})", "\"s.json\": parameters.\"Mode\": \"Te\\txt\\u0085\" is not one of"},
+      {R"({"frames": "0-\u0007"})", "\"s.json\": frames: \"0-\\u0007\": expected a frame range"},
+      {R"({"bogus\r": 1})", "\"s.json\": \"bogus\\r\": unknown field"},
       {"{\"parameters\": {\"" + longName + "\": 1}}",
-       "s.json: parameters.\"" + std::string(hostsim::kShownCharacters, 'x') + "...\": no control of that name"},
+       "\"s.json\": parameters.\"" + cut + "\": no control of that name"},
+      {"{\"parameters\": {\"Mode\": \"" + longName + "\"}}",
+       "\"s.json\": parameters.\"Mode\": \"" + cut + "\" is not one of \"Numbers\", \"Text\", \"Glyphs\""},
+      // The texture's path: the scene's folder whole, the scene's text after it cut.
+      {R"({"texture": "t\u001b[2J\n.png"})", folder + "t\\u001B[2J\\n.png\": cannot read: No such file or directory"},
+      {"{\"texture\": \"" + longName + "\"}", folder + cut + "\": cannot read: File name too long"},
       // Bytes that are not UTF-8 stop the JSON parser, whose message shows what it read.
-      {"{\"parameters\": {\"Mode\": \"\xff\xfe\"}}", "s.json: malformed JSON: "},
+      {"{\"parameters\": {\"Mode\": \"\xff\xfe\"}}", "\"s.json\": malformed JSON: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     const std::string error = LoadError(c.text);
     EXPECT_EQ(error.rfind(c.says, 0), 0u) << error;
     for (unsigned char ch : error) EXPECT_GE(ch, 0x20) << error;
-    EXPECT_LT(error.size(), 300u);
+    EXPECT_LT(error.size(), 300u + dir.string().size());
   }
 }
 
