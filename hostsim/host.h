@@ -134,7 +134,6 @@ class Host {
   // Global set-up; keeps the global-data handle and compares the declared flags with the property list.
   PF_Err GlobalSetup();
   PF_Err GlobalSetdown();
-  bool globalSetupDone() const { return globalSetupDone_; }
   PF_Handle globalData() const { return globalData_; }
   const PF_OutData& globalSetupOut() const { return globalSetupOut_; }
 
