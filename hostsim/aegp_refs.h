@@ -22,7 +22,6 @@ class RefPool {
     T* raw = owned.get();
     std::lock_guard<std::mutex> lock(mutex_);
     live_.emplace(raw, std::move(owned));
-    ++created_;
     return raw;
   }
   // False when the handle is not a live record (already disposed, or never ours).
@@ -40,15 +39,10 @@ class RefPool {
     std::lock_guard<std::mutex> lock(mutex_);
     return live_.size();
   }
-  std::size_t Created() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return created_;
-  }
 
  private:
   mutable std::mutex mutex_;
   std::unordered_map<T*, std::unique_ptr<T>> live_;
-  std::size_t created_ = 0;
 };
 
 struct EffectRef {

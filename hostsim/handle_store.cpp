@@ -56,12 +56,6 @@ std::size_t HandleStore::Size(PF_Handle h) const {
   return b ? b->size : 0;
 }
 
-int HandleStore::LockCount(PF_Handle h) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const Block* b = Find(h);
-  return b ? b->locks : 0;
-}
-
 std::size_t HandleStore::Live() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return blocks_.size();

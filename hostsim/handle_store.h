@@ -21,7 +21,6 @@ class HandleStore {
   // an effect still reads, so a locked dispose is the effect's fault).
   int Dispose(PF_Handle h);
   std::size_t Size(PF_Handle h) const;
-  int LockCount(PF_Handle h) const;
   std::size_t Live() const;
 
  private:

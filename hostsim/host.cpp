@@ -7,7 +7,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "hostsim/canvas.h"
 #include "hostsim/handle_store.h"
 #include "hostsim/message_format.h"
 #include "hostsim/platform/effect_library.h"
@@ -84,7 +83,8 @@ HostTime HostTime::Frame(const Composition& comp, double frame) {
 
 Host::Host() : Host(Options{}) {}
 
-Host::Host(Options options) : options_(std::move(options)), handles_(std::make_unique<HandleStore>()) {
+Host::Host(Options options)
+    : HostUI(*this), options_(std::move(options)), handles_(std::make_unique<HandleStore>()) {
   if (gCurrent) throw std::logic_error("only one host may exist at a time");
   gCurrent = this;
   utils_.ansi.strcpy = &StrcpyCallback;
@@ -111,62 +111,9 @@ Host::~Host() {
   gCurrent = nullptr;
 }
 
-void Host::ShowAlert(const std::string& text, const std::string& title) {
-  alerts_.push_back({text, title});
-  std::fprintf(stderr, "host alert%s%s: %s\n", title.empty() ? "" : " ", title.c_str(), text.c_str());
-}
-
 HostTime Host::CurrentTime(const EffectInstance& instance) const {
   const Composition* comp = instance.layer ? instance.layer->parentComp : nullptr;
   return comp ? HostTime::Frame(*comp, comp->time * comp->frameRate) : HostTime{};
-}
-
-PF_Err Host::UpdateParamsUI(EffectInstance& instance, PF_OutData* out) {
-  const HostTime time = CurrentTime(instance);
-  ParamArray params(instance, time);
-  return Send(PF_Cmd_UPDATE_PARAMS_UI, &instance, time, params.data(), nullptr, out);
-}
-
-PF_Err Host::UserChangedParam(EffectInstance& instance, A_long index, PF_OutData* out) {
-  const HostTime time = CurrentTime(instance);
-  PF_UserChangedParamExtra extra{index};
-  PF_Err err;
-  {
-    ParamArray params(instance, time);
-    err = Send(PF_Cmd_USER_CHANGED_PARAM, &instance, time, params.data(), &extra, out);
-  }
-  if (const PF_Err ui = UpdateParamsUI(instance); !err) err = ui;
-  return err;
-}
-
-PF_Err Host::ChangeParam(EffectInstance& instance, A_long index, const StreamValue& value, PF_OutData* out) {
-  Stream& s = instance.streams.at(static_cast<size_t>(index));
-  s.value = value;
-  undo_.Record(std::string("Change ") + s.def.name);
-  if (s.def.flags & PF_ParamFlag_SUPERVISE) return UserChangedParam(instance, index, out);
-  return UpdateParamsUI(instance, out);
-}
-
-PF_Err Host::DrawControl(EffectInstance& instance, A_long index, A_long area, const PF_Rect& frame,
-                         int canvasWidth, int canvasHeight, PF_EventExtra* event, PF_OutData* out) {
-  canvas_ = std::make_unique<Canvas>(canvasWidth, canvasHeight);
-  PF_Context context{};
-  context.magic = FourCharCode("cntx");
-  context.w_type = PF_Window_EFFECT;
-  context.reserved = canvas_.get();
-  PF_Context* contextP = &context;
-  PF_EventExtra local{};
-  PF_EventExtra& e = event ? *event : local;
-  e.contextH = &contextP;
-  e.e_type = PF_Event_DRAW;
-  e.effect_win.current_frame = frame;
-  e.effect_win.index = index;
-  e.effect_win.area = area;
-  e.evt_out_flags = PF_EO_NONE;
-  ParamArray params(instance, HostTime{});
-  const PF_Err err = Send(PF_Cmd_EVENT, &instance, HostTime{}, params.data(), &e, out);
-  e.contextH = nullptr;
-  return err;
 }
 
 int Host::RunIdleTasks() { return scripting_->RunScheduledTasks(); }
@@ -174,13 +121,6 @@ int Host::RunIdleTasks() { return scripting_->RunScheduledTasks(); }
 Host& Host::Current() {
   if (!gCurrent) throw std::logic_error("no host");
   return *gCurrent;
-}
-
-void Host::Warn(const std::string& text) {
-  // Render threads warn too (parameters with expressions are read there).
-  std::lock_guard<std::mutex> lock(warningsMutex_);
-  warnings_.push_back(text);
-  std::fprintf(stderr, "host: %s\n", text.c_str());
 }
 
 void Host::Load() {
@@ -436,9 +376,3 @@ PF_ParamDef ParamArray::ParamDefAt(const Stream& s, const HostTime& time, const 
 }
 
 }  // namespace hostsim
-
-// The desktop's page opener as the effect finds it in the host process (the stand-in for the
-// system shell); it only records the address, so tests can read it.
-extern "C" __attribute__((visibility("default"))) void NumbrellHostOpenPage(const char* address) {
-  if (address) hostsim::Host::Current().OpenPage(address);
-}

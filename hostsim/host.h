@@ -1,5 +1,6 @@
 // The stand-in host: loads the effect library, serves its suites and callbacks, keeps the project,
-// and sends EffectMain its commands as the real host would.
+// and sends EffectMain its commands as the real host would. What a user does in it is in
+// host_ui.h; what it records for tests to read, in host_records.h.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,8 @@
 
 #include "hostsim/aegp_refs.h"
 #include "hostsim/faults.h"
+#include "hostsim/host_records.h"
+#include "hostsim/host_ui.h"
 #include "hostsim/pipl.h"
 #include "hostsim/project.h"
 #include "hostsim/suite_registry.h"
@@ -63,18 +66,11 @@ struct FrameResult {
 };
 
 class ScriptEngine;
-class Canvas;
 
 // A custom-UI registration the effect made during parameter set-up.
 struct CustomUIRegistration {
   PF_CustomUIInfo info{};
   A_long rowsBefore = 0;  // parameters declared before it, the input layer not counted
-};
-
-// A message box a host script showed.
-struct Alert {
-  std::string text;
-  std::string title;
 };
 
 // A frame time in the host's units: value / scale seconds, one frame being step.
@@ -101,7 +97,7 @@ class ParamArray {
   std::vector<PF_ParamDef*> pointers_;
 };
 
-class Host {
+class Host : public HostRecords, public HostUI {
  public:
   struct Options {
     std::string effectPath = NUMBRELL_EFFECT_PATH;
@@ -127,14 +123,10 @@ class Host {
   WorldStore& worlds() { return worlds_; }
   const PiplInfo& pipl() const { return pipl_; }
   const Options& options() const { return options_; }
-  // What the host noticed about the effect (for example flags that differ from the property list).
-  const std::vector<std::string>& warnings() const { return warnings_; }
-  void Warn(const std::string& text);
 
   // Global set-up; keeps the global-data handle and compares the declared flags with the property list.
   PF_Err GlobalSetup();
   PF_Err GlobalSetdown();
-  bool globalSetupDone() const { return globalSetupDone_; }
   PF_Handle globalData() const { return globalData_; }
   const PF_OutData& globalSetupOut() const { return globalSetupOut_; }
 
@@ -179,35 +171,11 @@ class Host {
                     const std::function<void(size_t, FrameResult&)>& done);
   // The host's threads for multithreaded iteration.
   ThreadPool& iterationThreads();
-  // Undo history, scripting, message boxes and opened web pages.
+  // Undo history and scripting.
   UndoHistory& undo() { return undo_; }
   ScriptEngine& scripting() { return *scripting_; }
-  void ShowAlert(const std::string& text, const std::string& title);
-  const std::vector<Alert>& alerts() const { return alerts_; }
-  void OpenPage(const std::string& address) { openedPages_.push_back(address); }
-  const std::vector<std::string>& openedPages() const { return openedPages_; }
   // The instance's layer's composition time, in the host's units.
   HostTime CurrentTime(const EffectInstance& instance) const;
-  // PF_Cmd_UPDATE_PARAMS_UI with the instance's current values.
-  PF_Err UpdateParamsUI(EffectInstance& instance, PF_OutData* out = nullptr);
-  // PF_Cmd_USER_CHANGED_PARAM for parameter `index` (a button click, or a supervised parameter
-  // whose new value is already set), then the controls update, as the real host follows it.
-  PF_Err UserChangedParam(EffectInstance& instance, A_long index, PF_OutData* out = nullptr);
-  PF_Err ClickButton(EffectInstance& instance, A_long index, PF_OutData* out = nullptr) {
-    return UserChangedParam(instance, index, out);
-  }
-  // The user sets a parameter: the value changes (one undo step), and a supervised parameter
-  // tells the effect.
-  PF_Err ChangeParam(EffectInstance& instance, A_long index, const StreamValue& value, PF_OutData* out = nullptr);
-
-  // Sends a draw event for the custom control of parameter `index` (area PF_EA_*, frame in window
-  // pixels) that draws into a new, transparent canvas of the given size. event may be null.
-  PF_Err DrawControl(EffectInstance& instance, A_long index, A_long area, const PF_Rect& frame, int canvasWidth,
-                     int canvasHeight, PF_EventExtra* event = nullptr, PF_OutData* out = nullptr);
-  Canvas* canvas() { return canvas_.get(); }
-  // Scripts run through AEGP_ExecuteScript, in order.
-  void RecordScript(const std::string& script) { executedScripts_.push_back(script); }
-  const std::vector<std::string>& executedScripts() const { return executedScripts_; }
   // The host becomes idle: runs the scripts' scheduled tasks; returns how many ran.
   int RunIdleTasks();
 
@@ -225,8 +193,6 @@ class Host {
   PiplInfo pipl_;
   void* library_ = nullptr;
   PF_EffectMainFunc main_ = nullptr;
-  std::vector<std::string> warnings_;
-  std::mutex warningsMutex_;
 
   bool globalSetupDone_ = false;
   PF_Handle globalData_ = nullptr;
@@ -244,10 +210,6 @@ class Host {
 
   UndoHistory undo_;
   std::unique_ptr<ScriptEngine> scripting_;
-  std::vector<Alert> alerts_;
-  std::vector<std::string> openedPages_;
-  std::vector<std::string> executedScripts_;
-  std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace hostsim

@@ -71,23 +71,11 @@ void SuiteRegistry::RestoreWithdrawn() {
   withdrawn_.clear();
 }
 
-int SuiteRegistry::Outstanding(const std::string& name, A_long version) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = outstanding_.find({name, version});
-  return it == outstanding_.end() ? 0 : it->second;
-}
-
 int SuiteRegistry::TotalOutstanding() const {
   std::lock_guard<std::mutex> lock(mutex_);
   int n = 0;
   for (const auto& [key, count] : outstanding_) n += count;
   return n;
-}
-
-int SuiteRegistry::Acquisitions(const std::string& name) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = acquisitions_.find(name);
-  return it == acquisitions_.end() ? 0 : it->second;
 }
 
 SPErr SuiteRegistry::Acquire(const char* name, A_long version, const void** suite) {
@@ -98,11 +86,7 @@ SPErr SuiteRegistry::Acquire(const char* name, A_long version, const void** suit
     *suite = nullptr;
     return kSPSuiteNotFoundError;
   }
-  // Both counters exist before either counts, so running out of memory here changes nothing.
-  int& outstanding = outstanding_[it->first];
-  int& acquisitions = acquisitions_[name];
-  ++outstanding;
-  ++acquisitions;
+  ++outstanding_[it->first];
   *suite = it->second;
   return kSPNoError;
 }

@@ -27,10 +27,8 @@ class SuiteRegistry {
   // The host supplies every withdrawn suite again.
   void RestoreWithdrawn();
 
-  // How many acquisitions of the suite are not yet released.
-  int Outstanding(const std::string& name, A_long version) const;
+  // How many suite acquisitions are not yet released.
   int TotalOutstanding() const;
-  int Acquisitions(const std::string& name) const;
 
   SPBasicSuite* basic() { return &basic_; }
 
@@ -43,7 +41,6 @@ class SuiteRegistry {
   std::map<Key, const void*> tables_;
   std::map<Key, const void*> withdrawn_;
   std::map<Key, int> outstanding_;
-  std::map<std::string, int> acquisitions_;
   SPBasicSuite basic_;
 };
 
