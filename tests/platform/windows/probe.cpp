@@ -4,7 +4,6 @@
 
 #include "hostsim/platform/windows/wide_path.h"
 #include "tests/platform/probe.h"
-#include "tests/platform/window_count.h"
 
 bool LibraryLoaded(const char* path) {
   // By its file name, as Windows finds a loaded module (no reference is taken).
@@ -33,26 +32,4 @@ std::size_t LongestFileName(const std::string& folder) {
       !GetVolumeInformationW(volume, nullptr, 0, nullptr, &most, nullptr, nullptr, 0) || most == 0)
     return 255;
   return most;
-}
-
-// Windows has no X display; the count is of this process's top-level windows, hidden ones too.
-int CountWindowsNamed(const char* title) {
-  struct Search {
-    const char* title;
-    int count;
-  } search{title, 0};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        // Not GetWindowText: for another thread's window it sends a message that thread may never read.
-        wchar_t text[256] = {};
-        const int length = InternalGetWindowText(window, text, 256);
-        const std::wstring title(s->title, s->title + std::char_traits<char>::length(s->title));
-        if (process == GetCurrentProcessId() && std::wstring(text, static_cast<std::size_t>(length)) == title) ++s->count;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.count;
 }
