@@ -3,12 +3,10 @@
 // reaches the terminal as a command.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <string>
 
-#include "tests/numbrell_command.h"
+#include "tests/platform/linux/numbrell_command.h"
 #include "tests/scratch_folder.h"
 
 namespace {
@@ -30,7 +28,7 @@ TEST_F(CommandOutput, OutputThatCannotBeWrittenIsAnErrorNotLostQuietly) {
                                  "render " + scene + " --frames 0-0 -o " + (dir / "out").string()}) {
     SCOPED_TRACE(args);
     const CommandResult run = RunNumbrell(args, "2>&1 >/dev/full");
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "numbrell: cannot write the output: No space left on device\n");
   }
 }
