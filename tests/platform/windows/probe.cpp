@@ -1,4 +1,6 @@
 #include <windows.h>
+// psapi.h needs windows.h first.
+#include <psapi.h>
 
 #include <string>
 
@@ -32,4 +34,11 @@ std::size_t LongestFileName(const std::string& folder) {
       !GetVolumeInformationW(volume, nullptr, 0, nullptr, &most, nullptr, nullptr, 0) || most == 0)
     return 255;
   return most;
+}
+
+long PageFaults() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+  return static_cast<long>(counters.PageFaultCount);
 }
