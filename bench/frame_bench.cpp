@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "hostsim/scene/scene.h"
 #include "render/gl_targets.h"
 #include "render/platform/gl_context.h"
+#include "tests/platform/probe.h"
 
 namespace {
 
@@ -63,12 +63,6 @@ const char kGlyphsScene[] = R"({"composition": {"width": 1920, "height": 1080, "
   "texture": "create",
   "parameters": {"Mode": "Glyphs", "Glyphs Total": 62, "Characters/Columns": 6, "Position": [600, 540]},
   "textKeys": [{"frame": 0, "text": "Glyphs"}, {"frame": 60, "text": "Rolled"}]})";
-
-long PageFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt + usage.ru_majflt;
-}
 
 // A context of the floor's own, current on this thread while it lives: render threads release
 // theirs after each frame, so there is none to borrow.

@@ -2,13 +2,13 @@
 // error that refuses it): one long string, many strings in an unknown field, and a valid Text
 // scene whose text key fills the file. Each reports the file's size in MiB ("file_mib").
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "hostsim/host.h"
+#include "hostsim/platform/file_calls.h"
 #include "hostsim/scene/scene.h"
 
 namespace {
@@ -44,7 +44,8 @@ std::string SceneText(int which) {
 
 void BM_ReadSceneNearTheCap(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
-  const fs::path file = fs::temp_directory_path() / ("numbrell_bench_scene_" + std::to_string(::getpid()) + ".json");
+  const fs::path file =
+      fs::temp_directory_path() / ("numbrell_bench_scene_" + std::to_string(hostsim::file_calls::ProcessId()) + ".json");
   const std::string text = SceneText(which);
   std::ofstream(file, std::ios::binary) << text;
   for (auto _ : state) {

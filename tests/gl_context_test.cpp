@@ -8,7 +8,6 @@
 #include <string>
 
 #include "host_fixture.h"
-#include "tests/numbrell_command.h"
 #include "tests/platform/child_test.h"
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"

@@ -8,7 +8,7 @@
 #include "host/param_index.h"
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
-#include "tests/numbrell_command.h"
+#include "tests/platform/run_program.h"
 #include "tests/temp_path.h"
 
 namespace {
@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kExamples = std::string(NUMBRELL_SOURCE_DIR) + "/examples";
+constexpr int kDeadlineSeconds = 180;
 
 double Value(const hostsim::Scene& s, int index) { return s.instance->streams[static_cast<size_t>(index)].value.one(); }
 
@@ -151,7 +152,7 @@ TEST(RenderCommand, ABadSceneWritesNothingAndFails) {
   const fs::path dir = ProcessTempPath("bad");
   const fs::path scene = dir.string() + ".json";
   std::ofstream(scene) << R"({"parameters": {"Nope": 1}})";
-  const CommandResult run = RunNumbrell("render " + scene.string() + " -o " + dir.string(), "2>&1 >/dev/null");
+  const CommandResult run = RunProgram({NUMBRELL_CLI_PATH, "render", scene.string(), "-o", dir.string()}, kDeadlineSeconds);
   EXPECT_NE(run.status, 0);
   EXPECT_FALSE(fs::exists(dir)) << "no folder and no frame on error";
   EXPECT_NE(run.output.find("parameters.\"Nope\": no control of that name"), std::string::npos) << run.output;
@@ -160,7 +161,9 @@ TEST(RenderCommand, ABadSceneWritesNothingAndFails) {
 
 TEST(RenderCommand, WritesEveryFrameAndAContactSheet) {
   const fs::path dir = ProcessTempPath("out");
-  const CommandResult run = RunNumbrell("render " + kExamples + "/text.json --frames 2-4 --bpc 32 --threads 2 -o " + dir.string());
+  const CommandResult run = RunProgram({NUMBRELL_CLI_PATH, "render", kExamples + "/text.json", "--frames", "2-4", "--bpc",
+                                        "32", "--threads", "2", "-o", dir.string()},
+                                       kDeadlineSeconds);
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* name : {"frame_0002.png", "frame_0003.png", "frame_0004.png", "contact.png"})
     EXPECT_TRUE(fs::exists(dir / name)) << name;

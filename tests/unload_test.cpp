@@ -20,7 +20,6 @@
 #include "tests/counter_scene.h"
 #include "tests/platform/effect_seams.h"
 #include "hostsim/render_threads.h"
-#include "tests/numbrell_command.h"
 #include "tests/platform/child_test.h"
 #include "tests/platform/probe.h"
 #include "tests/scoped_env.h"

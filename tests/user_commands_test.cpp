@@ -8,11 +8,11 @@
 #include <string>
 #include <type_traits>
 
-#include "comma_locale.h"
 #include "effect/process_objects.h"
 #include "effect/user_commands.h"
 #include "host_fixture.h"
 #include "hostsim/scripting/script_engine.h"
+#include "tests/platform/comma_locale.h"
 #include "tests/platform/page_recorder.h"
 
 namespace {

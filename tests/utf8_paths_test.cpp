@@ -11,7 +11,6 @@
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
 #include "hostsim/utf8_path.h"
-#include "tests/numbrell_command.h"
 #include "tests/platform/run_program.h"
 
 namespace {

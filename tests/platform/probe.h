@@ -1,6 +1,6 @@
 // What the tests look at in the system from outside the effect, one implementation per platform
 // (tests/platform/): the effect's library still loaded, the GL context current on a thread,
-// who may destroy a window, and how long a file's name may be.
+// who may destroy a window, how long a file's name may be, and the page faults taken.
 #pragma once
 
 #include <cstddef>
@@ -37,3 +37,6 @@ FirstFreeThreadSlots FindFirstFreeThreadSlots();
 
 // The longest name a file of the folder can have, as the system says.
 std::size_t LongestFileName(const std::string& folder);
+
+// The page faults this process has taken so far, soft and hard, as the system counts them.
+long PageFaults();

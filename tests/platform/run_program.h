@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/numbrell_command.h"
+// How a program ended and what it wrote.
+struct CommandResult {
+  // Its exit status, 0 for success (on Linux, 128 + the number of a signal that ended it, as a shell
+  // reports it); -1 when it could not be started or was ended at its deadline.
+  int status = -1;
+  std::string output;  // what reached the pipe
+};
 
 // Runs a program with these arguments, each reaching it as it is (UTF-8 on every system), and
-// collects both of its streams. `status` is the exit status; a program still running after
-// `deadlineSeconds` is ended, and `status` is then -1.
+// collects both of its streams. A program still running after `deadlineSeconds` is ended.
 CommandResult RunProgram(const std::vector<std::string>& args, int deadlineSeconds);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "cli/platform/stop_record.h"
+#include "cli/stop_record.h"
 #include "cli/stop_signals.h"
 
 namespace numbrell_cli {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <csignal>
 
-#include "cli/platform/stop_record.h"
+#include "cli/stop_record.h"
 #include "cli/stop_signals.h"
 
 namespace numbrell_cli {

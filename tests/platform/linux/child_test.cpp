@@ -1,24 +1,18 @@
 #include "tests/platform/child_test.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-// Through the shell, which sets the variables for the child alone, under timeout(1), which ends it at
-// its deadline (status 124) and passes its own exit status on otherwise.
-CommandResult RunTestInChild(const std::string& env, const std::string& test, int deadlineSeconds) {
-  return RunCommandLine(std::string(kWholeTestsInChild) + " " + env + " timeout -k 5 " + std::to_string(deadlineSeconds) + " /proc/" +
-                        std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>&1");
-}
+#include <csignal>
 
-ChildRun RunTestInChildWithin(const std::string& env, const std::string& test, int seconds) {
-  const CommandResult r = RunTestInChild(env, test, seconds);
-  ChildRun run;
-  run.output = r.output;
-  // timeout's own status for a child it had to end, or killed after its grace.
-  constexpr int kTimedOut = 124, kKilled = 128 + 9;
-  if (r.status >= 0 && WIFEXITED(r.status) && WEXITSTATUS(r.status) != kTimedOut && WEXITSTATUS(r.status) != kKilled) {
-    run.ended = true;
-    run.exitCode = WEXITSTATUS(r.status);
-  }
-  return run;
+#include "tests/platform/linux/numbrell_command.h"
+
+// Through the shell, which sets the variables for the child alone, under timeout(1), which ends it at
+// its deadline with status 124, or 128 + SIGKILL when it had to kill it after a grace, and passes
+// its own status on otherwise.
+CommandResult RunTestInChild(const std::string& env, const std::string& test, int deadlineSeconds) {
+  CommandResult result =
+      RunCommandLine(std::string(kWholeTestsInChild) + " " + env + " timeout -k 5 " + std::to_string(deadlineSeconds) +
+                     " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>&1");
+  if (result.status == 124 || result.status == 128 + SIGKILL) result.status = -1;
+  return result;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/numbrell_command.h"
+#include "tests/platform/linux/numbrell_command.h"
 
 namespace {
 

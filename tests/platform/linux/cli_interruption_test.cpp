@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/numbrell_command.h"
+#include "tests/platform/linux/numbrell_command.h"
 #include "tests/scratch_folder.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <optional>
@@ -12,7 +11,7 @@
 #include <vector>
 
 #include "hostsim/world.h"
-#include "tests/numbrell_command.h"
+#include "tests/platform/linux/numbrell_command.h"
 #include "tests/platform/run_program.h"
 #include "tests/scoped_env.h"
 #include "tests/scratch_folder.h"
@@ -37,7 +36,7 @@ TEST_F(CommandOutput, OutputThatCannotBeWrittenIsAnErrorNotLostQuietly) {
                                  std::string("--help"), std::string("render --help")}) {
     SCOPED_TRACE(args);
     const CommandResult run = RunNumbrell(args, "2>&1 >/dev/full");
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "numbrell: cannot write the output: No space left on device\n");
   }
 }

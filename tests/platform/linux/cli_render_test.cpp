@@ -17,7 +17,7 @@
 #include "hostsim/scene/scene.h"
 #include "hostsim/world.h"
 #include "tests/host_fixture.h"
-#include "tests/numbrell_command.h"
+#include "tests/platform/linux/numbrell_command.h"
 #include "tests/scoped_env.h"
 #include "tests/scratch_folder.h"
 

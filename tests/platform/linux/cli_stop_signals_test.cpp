@@ -4,8 +4,6 @@
 // handling is back.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +15,6 @@
 namespace {
 
 using numbrell_cli::StopSignals;
-
-// As the shell reports a wait status: 128 + the signal that ended the process, or its exit status.
-int ShellStatus(int wait) { return WIFSIGNALED(wait) ? 128 + WTERMSIG(wait) : WEXITSTATUS(wait); }
 
 int SignalNumber(const std::string& name) {
   return name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : name == "HUP" ? SIGHUP : 0;
@@ -66,7 +61,7 @@ TEST(StopSignals, ASecondOfAnyKindEndsTheProcessAndAnIgnoredOneStaysIgnored) {
                                                "StopSignalsChild.*");
     const std::string& out = child.output;
     EXPECT_NE(out.find(c.says), std::string::npos) << out;
-    EXPECT_EQ(ShellStatus(child.status), c.status) << out;
+    EXPECT_EQ(child.status, c.status) << out;
     if (c.status) {
       EXPECT_EQ(out.find("survived"), std::string::npos) << out;
     }

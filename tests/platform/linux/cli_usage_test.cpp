@@ -1,12 +1,10 @@
 // The command's own errors: one line and exit status 2, before any work.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
-#include "tests/numbrell_command.h"
+#include "tests/platform/linux/numbrell_command.h"
 
 namespace {
 
@@ -35,7 +33,7 @@ TEST(CommandUsage, UnknownCommandsAndOptionsGetOneLineAndFail) {
                         Case{"texture t.png --glyphs 63", "--glyphs: expected a whole number from 1 to 62, not \"63\""},
                         Case{"texture t.png --glyphs ''", "--glyphs: expected a whole number from 1 to 62, not \"\""}}) {
     const CommandResult r = RunNumbrell(c.args, "2>&1 >/dev/null");
-    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 2) << c.args << ": status " << r.status;
+    EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
     EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << c.args << ": one line, got " << r.output;
   }

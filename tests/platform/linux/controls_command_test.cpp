@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/numbrell_command.h"
+#include "tests/platform/linux/numbrell_command.h"
 
 namespace {
 

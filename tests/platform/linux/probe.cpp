@@ -1,5 +1,6 @@
 #include <link.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -43,4 +44,10 @@ const void* CurrentGLContext() { return glXGetCurrentContext(); }
 std::size_t LongestFileName(const std::string& folder) {
   const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   return most > 0 ? static_cast<std::size_t>(most) : 255;
+}
+
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
 }

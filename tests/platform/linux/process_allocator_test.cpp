@@ -4,8 +4,6 @@
 // last one freed. A count of faults, not a time, so it holds on a busy machine.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -14,14 +12,9 @@
 #include "hostsim/host.h"
 #include "hostsim/platform/process_allocator.h"
 #include "hostsim/scene/scene.h"
+#include "tests/platform/probe.h"
 
 namespace {
-
-long PageFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt + usage.ru_majflt;
-}
 
 TEST(ProcessAllocator, FramesAfterTheFirstTakeAlmostNoPageFaults) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

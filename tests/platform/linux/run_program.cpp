@@ -1,8 +1,11 @@
 #include "tests/platform/run_program.h"
 
-#include <sys/wait.h>
+#include <csignal>
 
-// Through the shell, each argument quoted, under timeout(1), which ends the program at its deadline.
+#include "tests/platform/linux/numbrell_command.h"
+
+// Through the shell, each argument quoted, under timeout(1), which ends the program at its deadline
+// with status 124, or 128 + SIGKILL when it had to kill it after a grace.
 CommandResult RunProgram(const std::vector<std::string>& args, int deadlineSeconds) {
   std::string line = "timeout -k 5 " + std::to_string(deadlineSeconds);
   for (const std::string& a : args) {
@@ -11,9 +14,6 @@ CommandResult RunProgram(const std::vector<std::string>& args, int deadlineSecon
     line += "'";
   }
   CommandResult result = RunCommandLine(line + " 2>&1 </dev/null");
-  if (result.status != -1) {
-    const int status = result.status;
-    result.status = WIFEXITED(status) && WEXITSTATUS(status) != 124 ? WEXITSTATUS(status) : -1;
-  }
+  if (result.status == 124 || result.status == 128 + SIGKILL) result.status = -1;
   return result;
 }

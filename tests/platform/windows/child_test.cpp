@@ -33,12 +33,3 @@ CommandResult RunTestInChild(const std::string& env, const std::string& test, in
   for (const std::string& name : names) SetEnvironmentVariableA(name.c_str(), nullptr);
   return result;
 }
-
-ChildRun RunTestInChildWithin(const std::string& env, const std::string& test, int seconds) {
-  const CommandResult r = RunTestInChild(env, test, seconds);
-  ChildRun run;
-  run.output = r.output;
-  run.ended = r.status != -1;
-  run.exitCode = r.status;
-  return run;
-}

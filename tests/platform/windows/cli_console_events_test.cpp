@@ -12,7 +12,6 @@
 #include <string>
 
 #include "cli/stop_signals.h"
-#include "tests/numbrell_command.h"
 #include "tests/platform/child_test.h"
 
 namespace {

@@ -11,7 +11,6 @@
 
 #include "hostsim/render_threads.h"
 #include "tests/counter_scene.h"
-#include "tests/numbrell_command.h"
 #include "tests/platform/child_test.h"
 #include "tests/platform/windows/effect_seams.h"
 #include "tests/platform/probe.h"

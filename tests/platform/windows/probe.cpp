@@ -1,10 +1,11 @@
 #include <windows.h>
+// psapi.h needs windows.h first.
+#include <psapi.h>
 
 #include <string>
 
 #include "hostsim/platform/windows/wide_path.h"
 #include "tests/platform/probe.h"
-#include "tests/platform/window_count.h"
 
 bool LibraryLoaded(const char* path) {
   // By its file name, as Windows finds a loaded module (no reference is taken).
@@ -35,24 +36,9 @@ std::size_t LongestFileName(const std::string& folder) {
   return most;
 }
 
-// Windows has no X display; the count is of this process's top-level windows, hidden ones too.
-int CountWindowsNamed(const char* title) {
-  struct Search {
-    const char* title;
-    int count;
-  } search{title, 0};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        // Not GetWindowText: for another thread's window it sends a message that thread may never read.
-        wchar_t text[256] = {};
-        const int length = InternalGetWindowText(window, text, 256);
-        const std::wstring title(s->title, s->title + std::char_traits<char>::length(s->title));
-        if (process == GetCurrentProcessId() && std::wstring(text, static_cast<std::size_t>(length)) == title) ++s->count;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.count;
+long PageFaults() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+  return static_cast<long>(counters.PageFaultCount);
 }

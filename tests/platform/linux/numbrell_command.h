@@ -1,22 +1,25 @@
-// Runs the numbrell command, or any command line, in a child process.
+// Runs the numbrell command, or any command line, through the POSIX shell (popen's `sh -c`), whose
+// redirections choose the streams that are collected.
 #pragma once
+
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 
-struct CommandResult {
-  int status = -1;     // as the shell gives it; 0 for success
-  std::string output;  // what reached the pipe
-};
+#include "tests/platform/run_program.h"
 
-// Runs a shell command line and collects what reaches the pipe.
+// Runs a shell command line and collects what reaches the pipe. `status` is what the shell reports
+// as `$?`: the exit status, or 128 + the number of the signal that ended the command; -1 when no
+// shell could be started. There is no deadline but a timeout(1) in the line.
 inline CommandResult RunCommandLine(const std::string& command) {
   CommandResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-  result.status = pclose(pipe);
+  const int wait = pclose(pipe);
+  if (wait != -1) result.status = WIFSIGNALED(wait) ? 128 + WTERMSIG(wait) : WEXITSTATUS(wait);
   return result;
 }
 

@@ -1,5 +1,6 @@
-// The stop that StopSignals::Received() reports, kept in cli/stop_signals.cpp for both systems'
-// handlers. Lock-free, so that a signal handler may use it.
+// The first stop request of a run, shared by both systems' handlers
+// (cli/platform/<system>/stop_signals.cpp) and read through StopSignals::Received(). Lock-free, so
+// that a signal handler may use it.
 #pragma once
 
 namespace numbrell_cli::stop_record {
@@ -9,5 +10,8 @@ void Forget();
 
 // Records the signal if it is the first stop since Forget(); false when one came before it.
 bool RecordFirst(int signal);
+
+// The signal recorded since Forget(), or 0.
+int First();
 
 }  // namespace numbrell_cli::stop_record
