@@ -1,5 +1,5 @@
 // The first stop request of a run, shared by both systems' handlers
-// (cli/platform/<system>/stop_signals.cpp) and read through StopSignals::Received(). Lock-free, so
+// (cli/platform/<system>/stop_handlers.cpp) and read through StopSignals::Received(). Lock-free, so
 // that a signal handler may use it.
 #pragma once
 

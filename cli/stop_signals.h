@@ -1,6 +1,6 @@
 // SIGINT, SIGTERM and SIGHUP ask a run to stop at its next safe point, instead of ending the
 // process in the middle of writing a file. On Windows the console's control events stand for them
-// (cli/platform/windows/stop_signals.cpp): Ctrl-C for SIGINT, Ctrl-Break for SIGTERM, the console window
+// (cli/platform/windows/stop_handlers.cpp): Ctrl-C for SIGINT, Ctrl-Break for SIGTERM, the console window
 // closing for SIGHUP.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Stop signals on Linux, behind cli/stop_signals.h: SIGINT, SIGTERM and SIGHUP themselves.
+// Stop requests on Linux: SIGINT, SIGTERM and SIGHUP themselves.
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "cli/platform/stop_handlers.h"
 #include "cli/stop_record.h"
 #include "cli/stop_signals.h"
 
@@ -45,8 +46,9 @@ extern "C" void RecordStop(int signal) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
-  stop_record::Forget();
+namespace stop_handlers {
+
+void Install() {
   struct sigaction action {};
   action.sa_handler = &RecordStop;
   // The others wait while the handler runs, so a second signal always finds the handling reset.
@@ -59,9 +61,11 @@ StopSignals::StopSignals() {
     if (gInstalled[i]) gInstalled[i] = sigaction(kSignals[i], &action, nullptr) == 0;
 }
 
-StopSignals::~StopSignals() {
+void Restore() {
   for (std::size_t i = 0; i < kCount; ++i)
     if (gInstalled[i]) sigaction(kSignals[i], &gEarlier[i], nullptr);
 }
+
+}  // namespace stop_handlers
 
 }  // namespace numbrell_cli

@@ -1,10 +1,11 @@
-// Stop requests on Windows, behind the same header as on Linux (cli/stop_signals.h): the console's
-// control events, each read as the signal a Linux terminal sends for the same.
+// Stop requests on Windows: the console's control events, each read as the signal a Linux terminal
+// sends for the same.
 #include <windows.h>
 
 #include <atomic>
 #include <csignal>
 
+#include "cli/platform/stop_handlers.h"
 #include "cli/stop_record.h"
 #include "cli/stop_signals.h"
 
@@ -52,14 +53,15 @@ BOOL WINAPI RecordStop(DWORD event) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
-  stop_record::Forget();
-  SetConsoleCtrlHandler(&RecordStop, TRUE);
-}
+namespace stop_handlers {
+
+void Install() { SetConsoleCtrlHandler(&RecordStop, TRUE); }
 
 // Taking the handler away would wait for the one still running, which waits for the process to end.
-StopSignals::~StopSignals() {
+void Restore() {
   if (!gHandlerWaits) SetConsoleCtrlHandler(&RecordStop, FALSE);
 }
+
+}  // namespace stop_handlers
 
 }  // namespace numbrell_cli
