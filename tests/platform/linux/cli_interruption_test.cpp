@@ -1,16 +1,26 @@
 // `numbrell render` and `numbrell texture` ended early: by a signal, or by a file that cannot grow
-// (a full disk, here a file-size limit). Whatever the ending, every file under a final name is a
-// whole image and no temporary file is left by an ending the command sees.
+// (a full disk, here a file-size limit), or both. Whatever the ending, every file under a final name
+// is a whole image and no temporary file is left by an ending the command sees.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/linux/numbrell_command.h"
@@ -58,6 +68,98 @@ std::string StartThenSignal(const fs::path& dir, const std::string& start, const
          " render scene.json -o out --threads 2 >/dev/null 2>err.txt & pid=$!; "
          "while kill -0 $pid 2>/dev/null && [ ! -e out/frame_0003.png ]; do sleep 0.02; done; " +
          send + " wait $pid; echo \"status $?\"; cat err.txt; }";
+}
+
+// Whether the process has taken a stop signal: its handler, once it has recorded the first, hands
+// all three back to their own action, so none is caught any more.
+bool StopSignalTaken(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      return (caught & ((1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1)))) == 0;
+    }
+  return false;
+}
+
+// A command run to its end: its exit status (-1 when it had to be ended) and standard error.
+struct HeldRun {
+  int status = -1;
+  std::string errors;
+};
+
+// Runs `numbrell ARGS` in DIR with its files limited to `fileSize` (as `ulimit -f` takes it) and
+// sends it `signal` at a point it reaches for sure after its stop handling is set up and before it
+// writes a file: its first use of fonts (the effect's warning text in a render, the host's text
+// layers for a texture). Its font configuration is a FIFO, whose open it waits on until this opens
+// it too; once the command has taken the signal, the configuration goes through (the system's
+// own, included) and the command runs on. Every wait has a deadline.
+HeldRun RunHeldAtFonts(const std::filesystem::path& dir, const std::string& args, const char* fileSize, int signal) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto waitFor = [&](const auto& done) {  // each step taken once: one opens a descriptor
+    for (;;) {
+      if (done()) return true;
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  const std::filesystem::path fonts = dir / "fonts.conf", errors = dir / "errors.txt";
+  HeldRun run;
+  if (::mkfifo(fonts.c_str(), 0600) != 0) {
+    ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
+    return run;
+  }
+  const std::string line = "cd '" + dir.string() + "' && ulimit -f " + fileSize + " && exec env FONTCONFIG_FILE='" +
+                           fonts.string() + "' " + NUMBRELL_CLI_PATH + " " + args + " >/dev/null 2>'" + errors.string() + "'";
+  const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+  // The stop signals start with their own actions, whatever ran the tests (nohup, a background job).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, s);
+  posix_spawnattr_setsigdefault(&attributes, &stops);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, const_cast<char**>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    ADD_FAILURE() << "posix_spawn: " << std::strerror(spawned);
+    return run;
+  }
+  int wait = 0;
+  bool ended = false;
+  const auto hasEnded = [&] { return ended || (ended = ::waitpid(pid, &wait, WNOHANG) == pid); };
+  // Opens, without waiting, once the command has begun its own open to read.
+  int writer = -1;
+  if (!waitFor([&] { return hasEnded() || (writer = ::open(fonts.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }) ||
+      writer < 0) {
+    ADD_FAILURE() << "the command never read its font configuration";
+  } else {
+    ::kill(pid, signal);
+    EXPECT_TRUE(waitFor([&] { return StopSignalTaken(pid); })) << "the command did not take the signal";
+    const char* own = std::getenv("FONTCONFIG_FILE");
+    const std::string config =
+        std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n") +
+        "<fontconfig><include>" + (own ? own : "/etc/fonts/fonts.conf") + "</include></fontconfig>\n";
+    ::fcntl(writer, F_SETFL, 0);
+    EXPECT_EQ(::write(writer, config.data(), config.size()), static_cast<ssize_t>(config.size()));
+    ::close(writer);
+  }
+  if (!waitFor(hasEnded)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &wait, 0);
+    ADD_FAILURE() << "the command did not end";
+  } else if (WIFEXITED(wait)) {
+    run.status = WEXITSTATUS(wait);
+  }
+  std::stringstream text;
+  text << std::ifstream(errors).rdbuf();
+  run.errors = text.str();
+  std::filesystem::remove(fonts);
+  std::filesystem::remove(errors);
+  return run;
 }
 
 int FramesWritten(const std::string& output) {
@@ -168,6 +270,41 @@ TEST_F(Interruption, AWriteThatCannotGrowLeavesNoFileAndSaysWhy) {
     }
     EXPECT_EQ(Names(out), std::vector<std::string>{}) << "no part of a file, under any name";
   }
+}
+
+// A stop signal that comes before the texture is written: nothing is written, under any name, and
+// the command ends with the signal's status.
+TEST_F(Interruption, ATextureStoppedBeforeItsWriteWritesNothing) {
+  struct Case {
+    int signal;
+    const char* name;
+  } cases[] = {{SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir / "out";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const HeldRun run = RunHeldAtFonts(dir, "texture out/grid.png", "unlimited", c.signal);
+    EXPECT_EQ(run.status, 128 + c.signal) << run.errors;
+    EXPECT_EQ(run.errors, std::string("numbrell: stopped by ") + c.name + "; nothing written\n");
+    EXPECT_EQ(Names(out), std::vector<std::string>{}) << "no texture, under any name";
+  }
+}
+
+// A write that fails while a stop signal has come too is still a failure: its error, the count, and
+// status 1, not the signal's, which would tell a script that the run stopped cleanly.
+TEST_F(Interruption, AWriteThatFailsAfterAStopSignalEndsTheRenderWithTheFailuresStatus) {
+  const std::string scene = Scene(R"({"composition": {"width": 320, "height": 180, "frameRate": 4, "duration": 1}})");
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  // Frames of about 13 kB against a limit of 1 kB: the first frame's write fails, once the signal
+  // has come while that frame is drawn.
+  const HeldRun run = RunHeldAtFonts(dir, "render scene.json --frames 0-2 --threads 1 -o out", "1", SIGTERM);
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.errors,
+            "numbrell: out/frame_0000.png: cannot write: File too large\n"
+            "numbrell: 0 of 3 frames written to \"out\", no contact sheet\n");
+  EXPECT_EQ(Names(out), std::vector<std::string>{}) << "no part of a file, under any name";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // to matter: a file that says no size, something else at the destination, a name already taken
 // where the temporary file goes, a regular file swapped for a FIFO between the check and the open;
 // and a folder whose path leaves little room, where the temporary name must fit as the final does.
+// A refusal keeps nothing open: a host runs for hours, and a descriptor lost at each would run out.
 // Linux only: FIFOs, sockets and the system's path limit.
 #include <gtest/gtest.h>
 
@@ -32,6 +33,18 @@ namespace fs = std::filesystem;
 std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The process's descriptors open on the folder or on anything in it, as "N -> what".
+std::vector<std::string> DescriptorsOn(const fs::path& folder) {
+  std::vector<std::string> open;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (!error && (target == folder.string() || target.rfind(folder.string() + '/', 0) == 0))
+      open.push_back(entry.path().filename().string() + " -> " + target);
+  }
+  return open;
 }
 
 class FileChecks : public ScratchFolderTest {
@@ -92,6 +105,7 @@ TEST_F(FileChecks, SomethingThatIsNotARegularFileAtTheDestinationIsLeftAndNamed)
     }
     EXPECT_EQ(fs::symlink_status(dir / c.name).type(), c.type);
     EXPECT_EQ(Names(), before) << "no temporary file left, nothing replaced";
+    EXPECT_EQ(DescriptorsOn(dir), std::vector<std::string>{}) << "the folder is closed";
   }
   EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }
@@ -150,6 +164,7 @@ TEST_F(FileChecks, AFileSwappedForAFifoBetweenTheCheckAndTheOpenIsRefused) {
     EXPECT_EQ(std::string(e.what()), "\"" + file.string() + "\": not a regular file but a FIFO");
   }
   EXPECT_TRUE(hook.reached());
+  EXPECT_EQ(DescriptorsOn(dir), std::vector<std::string>{}) << "what was opened is closed";
 }
 
 // Made and renamed within the folder, the temporary file's longer name costs nothing of the

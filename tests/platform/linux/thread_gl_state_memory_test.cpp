@@ -1,5 +1,5 @@
-// Per-thread GL state when memory runs out: nothing half made is kept, and no context is left
-// current, however the first render or a pass ends.
+// Per-thread GL state when memory runs out, or the thread's end cannot be arranged: nothing half
+// made is kept, and no context is left current, however the first render or a pass ends.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "hostsim/render_threads.h"
 #include "render/thread_gl_state.h"
 #include "tests/counter_scene.h"
+#include "tests/platform/linux/effect_seams.h"
 #include "tests/platform/linux/failing_allocations.h"
 #include "tests/platform/probe.h"
 #include "tests/scoped_env.h"
@@ -63,6 +64,37 @@ TEST_F(ThreadGLStateTest, AFirstRenderThatRunsOutOfMemoryLeavesNothingHalfMade) 
   EXPECT_TRUE(sawThrow) << "no allocation of a first render threw";
 }
 
+// A first render whose thread's end cannot be arranged keeps no state, as one that runs out of
+// memory: the state made for it is freed, so the thread's key must not name it, and the next
+// render makes a state as a first render does. With GL, so that the context made is given up too.
+TEST_F(ThreadGLStateTest, AFirstRenderWhoseThreadEndCannotBeArrangedKeepsNoState) {
+  ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
+  hostsim::RenderThreads threads(1);
+  ThreadGL gl = ThreadGL::THREAD_GL_READY;
+  bool refused = false;
+  const ThreadGLState* left = nullptr;
+  const void* current = nullptr;
+  threads.Run(0, [&] {
+    PF_InData in = host->MakeInData(nullptr, {});
+    in.global_data = host->globalData();
+    {
+      const ScopedRefusedThreadEndCall refusing;
+      gl = EnsureThreadGLState(&in);
+      refused = refusing.refused();
+    }
+    left = CurrentThreadGLState();
+    current = CurrentGLContext();
+  });
+  ASSERT_TRUE(refused) << "the first render arranged no call at its thread's end";
+  EXPECT_EQ(gl, ThreadGL::THREAD_GL_UNUSABLE);
+  EXPECT_EQ(current, nullptr);
+  // Stops here: a key that names the freed state would be read by the next render.
+  ASSERT_EQ(left, nullptr) << "the thread's key names the state that was freed";
+  const Seen next = Render(threads, 0, host->globalData());
+  EXPECT_EQ(next.gl, ThreadGL::THREAD_GL_READY);
+  EXPECT_NE(next.state, nullptr);
+  EXPECT_TRUE(next.contextCurrent);
+}
 
 // However a pass ends, a thrown exception included, the render thread is left with no context
 // current: set-down makes every thread's context current on its own thread to delete its
