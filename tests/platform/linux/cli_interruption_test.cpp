@@ -302,7 +302,7 @@ TEST_F(Interruption, AWriteThatFailsAfterAStopSignalEndsTheRenderWithTheFailures
   const HeldRun run = RunHeldAtFonts(dir, "render scene.json --frames 0-2 --threads 1 -o out", "1", SIGTERM);
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_EQ(run.errors,
-            "numbrell: out/frame_0000.png: cannot write: File too large\n"
+            "numbrell: \"out/frame_0000.png\": cannot write: File too large\n"
             "numbrell: 0 of 3 frames written to \"out\", no contact sheet\n");
   EXPECT_EQ(Names(out), std::vector<std::string>{}) << "no part of a file, under any name";
 }
