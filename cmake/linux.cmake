@@ -30,7 +30,10 @@ find_package(nlohmann_json REQUIRED)
 # PNG data is inflated alongside the decoder, to refuse more of it than the image holds.
 find_package(ZLIB REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
-find_package(GTest REQUIRED)
+if(NUMBRELL_TESTS)
+  find_package(GTest REQUIRED)
+  set(NUMBRELL_TEST_LIBRARIES GTest::gtest GTest::gtest_main)
+endif()
 # Host scripts and expressions in hostsim.
 find_path(DUKTAPE_INCLUDE_DIR duktape.h REQUIRED)
 find_library(DUKTAPE_LIBRARY duktape REQUIRED)
@@ -42,7 +45,6 @@ set(NUMBRELL_HOST_LIBRARIES ${CMAKE_DL_LIBS} PkgConfig::CAIRO PkgConfig::FONTCON
   ${DUKTAPE_LIBRARY} OpenGL::GLX X11::X11)
 set(NUMBRELL_HOST_PRIVATE_INCLUDES ${DUKTAPE_INCLUDE_DIR})
 set(NUMBRELL_COMMAND_LIBRARIES CLI11::CLI11)
-set(NUMBRELL_TEST_LIBRARIES GTest::gtest GTest::gtest_main)
 set(NUMBRELL_TEST_DISCOVERY DISCOVERY_TIMEOUT 60)
 
 # The command starts its own X server as scripts/with-display does, from the same arguments.

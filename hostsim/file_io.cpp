@@ -87,6 +87,10 @@ std::size_t RegularFile::Read(void* data, std::size_t size) const {
   return done;
 }
 
+void RegularFile::Rewind() const {
+  if (const std::error_code error = calls::Rewind(fd_)) throw CannotRead(path_, error);
+}
+
 std::string ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   const RegularFile file(path);
   const auto tooLarge = [&](std::size_t size) {

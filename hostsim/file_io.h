@@ -38,6 +38,8 @@ class RegularFile {
   long long Size() const;
   // Reads up to size bytes, fewer only at the end of the file; throws FileError naming the path.
   std::size_t Read(void* data, std::size_t size) const;
+  // Reads from the start again; throws FileError naming the path.
+  void Rewind() const;
 
  private:
   std::string path_;

@@ -1,5 +1,6 @@
 #include "hostsim/png_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -15,24 +16,51 @@ std::uint32_t BigEndian(const unsigned char* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-std::uint32_t Crc32(const unsigned char* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+using Verdict = PngLayoutCheck::Verdict;
+
+// The words for what the layout check refused.
+FileError Refused(const std::string& path, Verdict verdict, const PngLayoutCheck& layout) {
+  const std::string corrupt = "corrupt PNG image: ";
+  switch (verdict) {
+    case Verdict::NOT_PNG:
+      return FileError(path, "not a PNG image");
+    case Verdict::BAD_CHECKSUM: {
+      const std::string type = layout.ChunkType();
+      const bool named = std::all_of(type.begin(), type.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+      const std::string chunk = type == "IHDR" ? "its header"  // as ReadPngHeader says it
+                                : named        ? "its " + type + " chunk"
+                                               : "the chunk at byte " + std::to_string(layout.ChunkOffset());
+      return FileError(path, corrupt + chunk + " fails its checksum");
+    }
+    case Verdict::DATA_PAST_LAST_ROW:
+      return FileError(path, corrupt + "its data goes on past the image's last row");
+    case Verdict::FILE_ENDS:
+    case Verdict::FINE:
+      break;
   }
-  return ~crc;
+  return FileError(path, corrupt + "the file ends before the image does");
+}
+
+// Runs the layout check over the file up to its IEND chunk.
+Verdict CheckWholeFile(const RegularFile& file, PngLayoutCheck& layout) {
+  unsigned char block[16384];
+  while (!layout.Ended()) {
+    const std::size_t n = file.Read(block, sizeof block);
+    if (n == 0) return Verdict::FILE_ENDS;
+    if (const Verdict verdict = layout.Take(block, n); verdict != Verdict::FINE) return verdict;
+  }
+  return Verdict::FINE;
 }
 
 struct ReadClosure {
   const RegularFile& file;
   PngLayoutCheck layout{file.Size()};
-  std::string error;        // a failed read's problem
-  bool ended = false;       // the file ended before the decoder had what it needed
-  bool pastLastRow = false;  // the image data went on past the header's last row
+  std::string error;  // a failed read's problem
+  Verdict verdict = Verdict::FINE;
 };
 
-// The decoder sees each byte only once the layout check has passed it.
+// The file was checked whole before the decoder began; the check runs again on each byte before
+// the decoder sees it, in case the file changed in between.
 cairo_status_t ReadChunk(void* closure, unsigned char* data, unsigned int length) {
   auto& c = *static_cast<ReadClosure*>(closure);
   std::size_t n = 0;
@@ -42,14 +70,9 @@ cairo_status_t ReadChunk(void* closure, unsigned char* data, unsigned int length
     c.error = e.problem();
     return CAIRO_STATUS_READ_ERROR;
   }
-  if (n < length) c.ended = true;
-  if (n > 0) {
-    const PngLayoutCheck::Verdict verdict = c.layout.Take(data, n);
-    c.ended = c.ended || verdict == PngLayoutCheck::Verdict::FILE_ENDS;
-    c.pastLastRow = verdict == PngLayoutCheck::Verdict::DATA_PAST_LAST_ROW;
-    if (verdict != PngLayoutCheck::Verdict::FINE) return CAIRO_STATUS_READ_ERROR;
-  }
-  return n == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_READ_ERROR;
+  if (n > 0) c.verdict = c.layout.Take(data, n);
+  if (n < length && c.verdict == Verdict::FINE) c.verdict = Verdict::FILE_ENDS;
+  return c.verdict == Verdict::FINE ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_READ_ERROR;
 }
 
 cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
@@ -66,22 +89,28 @@ PngSize ReadPngHeader(const std::string& path) {
   if (n < 8 || std::memcmp(head, kSignature, 8) != 0) throw FileError(path, "not a PNG image");
   if (n < sizeof head || BigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
     throw FileError(path, "corrupt PNG image: it does not start with its header (IHDR)");
-  if (Crc32(head + 12, 4 + 13) != BigEndian(head + 29))
+  if (crc32(0, head + 12, 4 + 13) != BigEndian(head + 29))
     throw FileError(path, "corrupt PNG image: its header fails its checksum");
   return {static_cast<long>(BigEndian(head + 16)), static_cast<long>(BigEndian(head + 20))};
 }
 
 cairo_surface_t* ReadPng(const std::string& path) {
   const RegularFile file(path);
+  {
+    // The decoder sees nothing of a file before every chunk of it has passed the check.
+    PngLayoutCheck layout(file.Size());
+    if (const Verdict verdict = CheckWholeFile(file, layout); verdict != Verdict::FINE)
+      throw Refused(path, verdict, layout);
+  }
+  file.Rewind();
   ReadClosure closure{file};
   cairo_surface_t* image = cairo_image_surface_create_from_png_stream(&ReadChunk, &closure);
   const cairo_status_t status = cairo_surface_status(image);
   if (status == CAIRO_STATUS_SUCCESS) return image;
   cairo_surface_destroy(image);
   if (!closure.error.empty()) throw FileError(path, closure.error);
-  if (closure.ended) throw FileError(path, "corrupt PNG image: the file ends before the image does");
-  if (closure.pastLastRow) throw FileError(path, "corrupt PNG image: its data goes on past the image's last row");
-  // cairo reports libpng's complaints (chunk checksums, compressed data, rows the header promised)
+  if (closure.verdict != Verdict::FINE) throw Refused(path, closure.verdict, closure.layout);
+  // cairo reports libpng's complaints (compressed data, rows the header promised, fields it refuses)
   // as a lack of memory; only if an image of the header's size cannot be made is it really one.
   if (status == CAIRO_STATUS_NO_MEMORY) {
     const PngSize size = ReadPngHeader(path);

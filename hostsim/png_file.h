@@ -16,8 +16,9 @@ struct PngSize {
 // that is not a regular file, a file that is not a PNG, and a header that fails its checksum.
 PngSize ReadPngHeader(const std::string& path);
 
-// Decodes the PNG into a new cairo image surface (the caller destroys it); throws FileError,
-// saying "corrupt PNG image" for data that does not decode.
+// Decodes the PNG into a new cairo image surface (the caller destroys it) once every chunk of the
+// file has passed the host's own check (hostsim/png_layout.h), checksums included; throws
+// FileError, saying "corrupt PNG image" for a file that fails the check or does not decode.
 cairo_surface_t* ReadPng(const std::string& path);
 
 // Writes the surface as a PNG through a temporary file renamed into place; throws FileError

@@ -7,6 +7,8 @@
 namespace hostsim {
 namespace {
 
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 std::uint32_t BigEndian(const unsigned char* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
@@ -51,16 +53,20 @@ PngLayoutCheck::~PngLayoutCheck() {
 }
 
 PngLayoutCheck::Verdict PngLayoutCheck::Take(const unsigned char* data, std::size_t size) {
-  while (size > 0 && verdict_ == Verdict::FINE) {
+  while (size > 0 && verdict_ == Verdict::FINE && !ended_) {
     const std::size_t n = std::min(size, left_);
     switch (part_) {
       case Part::SIGNATURE:
+        std::memcpy(stored_ + (8 - left_), data, n);
+        break;
       case Part::CHUNK_CRC:
+        std::memcpy(stored_ + (4 - left_), data, n);
         break;
       case Part::CHUNK_HEAD:
         std::memcpy(head_ + (8 - left_), data, n);
         break;
       case Part::CHUNK_DATA:
+        crc_ = crc32(crc_, data, static_cast<uInt>(n));
         if (inHeader_) {
           const std::size_t take = std::min(n, sizeof header_ - headerTaken_);
           std::memcpy(header_ + headerTaken_, data, take);
@@ -77,7 +83,13 @@ PngLayoutCheck::Verdict PngLayoutCheck::Take(const unsigned char* data, std::siz
     if (left_ > 0 || verdict_ != Verdict::FINE) continue;
     switch (part_) {
       case Part::SIGNATURE:
+        if (std::memcmp(stored_, kSignature, 8) != 0) verdict_ = Verdict::NOT_PNG;
+        part_ = Part::CHUNK_HEAD;
+        left_ = 8;
+        break;
       case Part::CHUNK_CRC:
+        if (crc_ != BigEndian(stored_)) verdict_ = Verdict::BAD_CHECKSUM;
+        ended_ = inEnd_ && verdict_ == Verdict::FINE;
         part_ = Part::CHUNK_HEAD;
         left_ = 8;
         break;
@@ -95,12 +107,15 @@ PngLayoutCheck::Verdict PngLayoutCheck::Take(const unsigned char* data, std::siz
 
 PngLayoutCheck::Verdict PngLayoutCheck::HeadDone() {
   const std::uint32_t length = BigEndian(head_);
+  chunkOffset_ = offset_ - 8;
   // The chunk's data and its checksum must fit in what the file has left.
   const auto size = static_cast<unsigned long long>(fileBytes_);
   const unsigned long long left = fileBytes_ < 0 ? ULLONG_MAX : offset_ >= size ? 0 : size - offset_;
   if (std::uint64_t{length} + 4 > left) return Verdict::FILE_ENDS;
+  crc_ = crc32(0, head_ + 4, 4);
   inHeader_ = std::memcmp(head_ + 4, "IHDR", 4) == 0 && headerTaken_ == 0;
   inData_ = std::memcmp(head_ + 4, "IDAT", 4) == 0;
+  inEnd_ = std::memcmp(head_ + 4, "IEND", 4) == 0;
   part_ = length > 0 ? Part::CHUNK_DATA : Part::CHUNK_CRC;
   left_ = length > 0 ? length : 4;
   return Verdict::FINE;

@@ -26,6 +26,9 @@ int OpenToRead(const std::string& path, FileKind* opened, std::error_code* error
 // The file's size in bytes, or -1 where the system does not say.
 long long SizeOf(int fd);
 
+// Moves back to the file's first byte.
+std::error_code Rewind(int fd);
+
 // Reads or writes some bytes, at least one unless at the end of the file; -1 with *error on failure.
 // A stop signal arriving during the call is not a failure.
 long long ReadSome(int fd, void* data, std::size_t size, std::error_code* error);

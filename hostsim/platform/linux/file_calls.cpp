@@ -56,6 +56,8 @@ long long SizeOf(int fd) {
   return ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
+std::error_code Rewind(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? std::error_code() : LastError(); }
+
 long long ReadSome(int fd, void* data, std::size_t size, std::error_code* error) {
   ssize_t n;
   do n = ::read(fd, data, size);

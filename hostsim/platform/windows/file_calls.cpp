@@ -53,6 +53,8 @@ int OpenToRead(const std::string& path, FileKind* opened, std::error_code* error
 
 long long SizeOf(int fd) { return _filelengthi64(fd); }
 
+std::error_code Rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0 ? std::error_code() : LastError(); }
+
 long long ReadSome(int fd, void* data, std::size_t size, std::error_code* error) {
   const int n = _read(fd, data, Piece(size));
   if (n < 0) *error = LastError();

@@ -179,7 +179,12 @@ TEST_F(SceneInput, TexturePngsAreJudgedByTheirHeaderBeforeDecodingAndCorruptOnes
   ASSERT_NE(idat, std::string::npos);
   std::string badHeader = png, badData = png;
   badHeader[20] ^= 1;            // a bit of the height, its checksum left as it was
-  badData[idat + 6] ^= 0x55;     // a byte of the compressed rows
+  badData[idat + 6] ^= 0x55;     // a byte of the compressed rows, likewise
+  // The same byte with the chunk's checksum made to match: data that passes every check but decoding.
+  const size_t idatLength = static_cast<unsigned char>(png[idat - 2]) << 8 | static_cast<unsigned char>(png[idat - 1]);
+  ASSERT_EQ(png.compare(idat - 4, 2, std::string(2, '\0')), 0) << "a chunk of less than 64 KiB";
+  std::string undecodable = badData;
+  undecodable.replace(idat + 4 + idatLength, 4, BigEndian(Crc32(undecodable.substr(idat, 4 + idatLength))));
   const std::string end = BigEndian(0) + "IEND" + BigEndian(Crc32("IEND"));
   const std::string limitText = std::to_string(limit);
   struct Case {
@@ -193,7 +198,8 @@ TEST_F(SceneInput, TexturePngsAreJudgedByTheirHeaderBeforeDecodingAndCorruptOnes
        "20000 x 20000 pixels is larger than this OpenGL takes as a texture (Max Texture Size " + limitText + ")"},
       {kSignature + Header(0, 8) + end, "corrupt PNG image: its header says 0 x 8 pixels"},
       {badHeader, "corrupt PNG image: its header fails its checksum"},
-      {badData, "corrupt PNG image: its data does not decode"},
+      {badData, "corrupt PNG image: its IDAT chunk fails its checksum"},
+      {undecodable, "corrupt PNG image: its data does not decode"},
       // The header promises 64 rows; the data holds 8.
       {kSignature + Header(8, 64) + png.substr(kAfterHeader), "corrupt PNG image: its data does not decode"},
       {png.substr(0, idat + 10), "corrupt PNG image: the file ends before the image does"},
