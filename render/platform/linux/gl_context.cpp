@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "render/platform/gl_context.h"
+#include "render/platform/linux/gl_context_record.h"
 #include "render/platform/linux/x_error_trap.h"
 
 // GLEW turns this GLX 1.2 call into a pointer that is null before the first glewInit, but the
@@ -167,7 +168,8 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
 
   record->window = p.window;
   record->glContext = context;
-  record->deviceContext = {p.display, p.window};
+  record->display = p.display;
+  record->drawable = p.window;
   record->ownsDisplay = true;
   p.kept = true;
   return record.release();
@@ -180,7 +182,7 @@ GLContextRecord* CreateGLContextForAnyThread(const GLContextRecord* share, const
 
 void DestroyGLContext(GLContextRecord* record) {
   if (!record) return;
-  if (Display* display = record->deviceContext.display) {
+  if (Display* display = record->display) {
     XErrorTrap trap(display);
     if (record->glContext) {
       glXMakeCurrent(display, None, nullptr);
@@ -193,14 +195,20 @@ void DestroyGLContext(GLContextRecord* record) {
   }
   record->glContext = nullptr;
   record->window = 0;
-  record->deviceContext = {};
+  record->display = nullptr;
+  record->drawable = 0;
   record->ownsDisplay = false;
 }
+
+void DeleteGLContextRecord(GLContextRecord* record) { delete record; }
 
 GLContextRecord* CaptureCurrentGLContext() {
   auto* record = new GLContextRecord;
   record->glContext = glXGetCurrentContext();
-  if (record->glContext) record->deviceContext = {glXGetCurrentDisplay(), glXGetCurrentDrawable()};
+  if (record->glContext) {
+    record->display = glXGetCurrentDisplay();
+    record->drawable = glXGetCurrentDrawable();
+  }
   return record;
 }
 
@@ -212,8 +220,7 @@ bool GLContextDestroyableHere(const GLContextRecord*) { return true; }
 bool MakeGLContextCurrent(const GLContextRecord* record) {
   bool made = true;
   if (record && record->glContext) {
-    const NativeDeviceContext& dc = record->deviceContext;
-    made = dc.display && glXMakeCurrent(dc.display, dc.drawable, record->glContext);
+    made = record->display && glXMakeCurrent(record->display, record->drawable, record->glContext);
   } else if (Display* current = glXGetCurrentDisplay()) {
     // Releasing needs the connection of whatever context is current; with none there is nothing to do.
     made = glXMakeCurrent(current, None, nullptr);

@@ -79,7 +79,7 @@ TEST(RefusedGLContextChild, TheHostKeepsItsHandlerAndItsOwnErrors) {
   GLContextRecord* record = CreateGLContext(nullptr, nullptr);
   ASSERT_NE(record, nullptr);
   DestroyGLContext(record);
-  delete record;
+  DeleteGLContextRecord(record);
   EXPECT_TRUE(HostErrors().empty());
   EXPECT_EQ(XSetErrorHandler(&RecordHostError), &RecordHostError);
 
