@@ -72,7 +72,7 @@ class FloorContext {
   ~FloorContext() {
     if (!record_) return;
     DestroyGLContext(record_);
-    delete record_;
+    DeleteGLContextRecord(record_);
   }
   FloorContext(const FloorContext&) = delete;
   FloorContext& operator=(const FloorContext&) = delete;

@@ -4,6 +4,7 @@
 
 #include "cli/command_output.h"
 #include "cli/host_error_text.h"
+#include "cli/platform/display_loss.h"
 #include "cli/platform/gl_display.h"
 #include "hostsim/host.h"
 #include "hostsim/scene/scene.h"
@@ -36,12 +37,10 @@ int RunGLInfo(char** argv) {
     return 1;
   }
   // A display that cannot be reached leaves the popups empty ("NULL", limit 0): that is no GL, not
-  // GL information.
-  if (hostsim::MaxTextureSize(instance) <= 0) {
-    std::cerr << "numbrell: the effect found no OpenGL at set-up (" << GLPlace() << "); " << GLRemedy("gl-info")
-              << "\n";
-    return 1;
-  }
+  // GL information. Unless the display went meanwhile: then that is the one error.
+  if (hostsim::MaxTextureSize(instance) <= 0)
+    return FinalErrorUnlessDisplayLost(
+        "numbrell: the effect found no OpenGL at set-up (" + GLPlace() + "); " + GLRemedy("gl-info"), 1);
   std::cout << GLInfoText(instance);
   return OutputWritten() ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "cli/command_output.h"
 #include "cli/contact_sheet.h"
 #include "cli/host_error_text.h"
+#include "cli/platform/display_loss.h"
 #include "cli/platform/folder_refusal.h"
 #include "cli/platform/gl_display.h"
 #include "cli/platform/process_io.h"
@@ -106,11 +107,11 @@ int RunRender(const RenderOptions& options) {
 
   // Frames the effect cannot draw would come out blank: refuse them before any work.
   const long limit = hostsim::MaxTextureSize(*scene.instance);
-  if (limit <= 0) {
-    std::cerr << "numbrell: the effect found no OpenGL at set-up (" << GLPlace() << "), so every frame would be blank; "
-              << GLRemedy("render ...") << "\n";
-    return 1;
-  }
+  // Unless the display went meanwhile, which is then the one error.
+  if (limit <= 0)
+    return FinalErrorUnlessDisplayLost("numbrell: the effect found no OpenGL at set-up (" + GLPlace() +
+                                           "), so every frame would be blank; " + GLRemedy("render ..."),
+                                       1);
   if (scene.comp->width > limit || scene.comp->height > limit) {
     std::cerr << "numbrell: " << hostsim::QuotedPath(scenePath) << ": composition: " << scene.comp->width << " x "
               << scene.comp->height << " is larger than the effect can draw with this OpenGL (Max Texture Size " << limit << ")\n";

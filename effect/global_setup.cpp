@@ -33,7 +33,7 @@ void SetUpGlobalContext(GlobalData& data) {
   // Set-down may come from another thread than set-up.
   GLContextRecord* context = CreateGLContextForAnyThread(nullptr, nullptr);
   if (!IsGLContextValid(context)) {
-    delete context;
+    DeleteGLContextRecord(context);
     return;
   }
   data.contextRecord = context;
@@ -70,7 +70,7 @@ PF_Err HandleGlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
   out_data->global_data = handle;
 
   // The host's own context (or none) is current again when set-up returns.
-  std::unique_ptr<GLContextRecord> caller(CaptureCurrentGLContext());
+  const GLContextRecordPtr caller(CaptureCurrentGLContext());
   SetUpGlobalContext(*data);
   MakeGLContextCurrent(caller.get());
   return PF_Err_NONE;
@@ -89,7 +89,7 @@ PF_Err HandleGlobalSetdown(PF_InData* in_data) {
     MakeGLContextCurrent(data->contextRecord);
     DeleteProgramSet(&data->programs);
     DestroyGLContext(data->contextRecord);
-    delete data->contextRecord;
+    DeleteGLContextRecord(data->contextRecord);
     data->contextRecord = nullptr;
     MakeGLContextCurrent(nullptr);
   }

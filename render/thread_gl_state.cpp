@@ -35,7 +35,7 @@ void DestroyGL(HeldGL& held) {
   if (MakeGLContextCurrent(held.record)) DeleteProgramSet(&held.programs);
   held.programs = ProgramSet{};
   DestroyGLContext(held.record);
-  delete held.record;
+  DeleteGLContextRecord(held.record);
   held.record = nullptr;
 }
 

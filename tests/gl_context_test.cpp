@@ -11,19 +11,20 @@
 #include "tests/platform/child_test.h"
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
+#include "tests/platform/gl_context_records.h"
 #include "scoped_env.h"
 
 namespace {
 
-void* CurrentContext() {
-  std::unique_ptr<GLContextRecord> current(CaptureCurrentGLContext());
-  return current->glContext;
+const void* CurrentContext() {
+  const GLContextRecordPtr current(CaptureCurrentGLContext());
+  return GLContextOf(current.get());
 }
 
 struct ContextDeleter {
   void operator()(GLContextRecord* r) const {
     DestroyGLContext(r);
-    delete r;
+    DeleteGLContextRecord(r);
   }
 };
 using OwnedContext = std::unique_ptr<GLContextRecord, ContextDeleter>;
@@ -32,8 +33,8 @@ TEST(GLContext, CreatesACurrentCoreContextAndASecondBesideIt) {
   testing::internal::CaptureStdout();
   OwnedContext first(CreateGLContext(nullptr, nullptr));
   ASSERT_TRUE(IsGLContextValid(first.get()));
-  EXPECT_EQ(CurrentContext(), first->glContext);
-  EXPECT_NE(first->window, NativeWindow{});
+  EXPECT_EQ(CurrentContext(), GLContextOf(first.get()));
+  EXPECT_TRUE(HoldsAWindow(first.get()));
   const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   EXPECT_GE(version, "4.1") << version;
   GLint profile = 0;
@@ -43,11 +44,11 @@ TEST(GLContext, CreatesACurrentCoreContextAndASecondBesideIt) {
 
   OwnedContext second(CreateGLContext(nullptr, nullptr));
   ASSERT_TRUE(IsGLContextValid(second.get()));
-  EXPECT_NE(second->glContext, first->glContext);
-  EXPECT_EQ(CurrentContext(), second->glContext);
+  EXPECT_NE(GLContextOf(second.get()), GLContextOf(first.get()));
+  EXPECT_EQ(CurrentContext(), GLContextOf(second.get()));
 
   MakeGLContextCurrent(first.get());
-  EXPECT_EQ(CurrentContext(), first->glContext);
+  EXPECT_EQ(CurrentContext(), GLContextOf(first.get()));
   MakeGLContextCurrent(nullptr);
   EXPECT_EQ(CurrentContext(), nullptr);
   MakeGLContextCurrent(nullptr);  // nothing current: nothing to do
@@ -58,9 +59,9 @@ TEST(GLContext, DestroyEmptiesTheRecordAndASecondDestroyDoesNothing) {
   GLContextRecord* record = CreateGLContext(nullptr, nullptr);
   ASSERT_NE(record, nullptr);
   DestroyGLContext(record);
-  EXPECT_EQ(record->window, NativeWindow{});
-  EXPECT_EQ(record->glContext, nullptr);
-  EXPECT_FALSE(record->deviceContext);
+  EXPECT_FALSE(HoldsAWindow(record));
+  EXPECT_EQ(GLContextOf(record), nullptr);
+  EXPECT_FALSE(HoldsADeviceContext(record));
   EXPECT_FALSE(IsGLContextValid(record));
   EXPECT_EQ(CurrentContext(), nullptr);
   testing::internal::CaptureStdout();
@@ -68,7 +69,7 @@ TEST(GLContext, DestroyEmptiesTheRecordAndASecondDestroyDoesNothing) {
   DestroyGLContext(nullptr);
   MakeGLContextCurrent(record);  // an empty record makes no context current
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  delete record;
+  DeleteGLContextRecord(record);
   EXPECT_FALSE(IsGLContextValid(nullptr));
 }
 

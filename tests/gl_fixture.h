@@ -70,7 +70,7 @@ class GLTest : public ::testing::Test {
     for (FrameBuffer& fb : targets_) DestroyFrameBuffer(&fb);
     DeleteProgramSet(&programs);
     DestroyGLContext(context_);
-    delete context_;
+    DeleteGLContextRecord(context_);
   }
 
   // A single-sample float target of w x h holding rgba (top row first, four floats a pixel).

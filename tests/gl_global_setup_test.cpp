@@ -13,6 +13,7 @@
 #include "hostsim/handle_store.h"
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
+#include "tests/platform/gl_context_records.h"
 #include "scoped_env.h"
 
 namespace {
@@ -20,8 +21,8 @@ namespace {
 using GlobalSetup = HostFixture;
 
 const void* CurrentContext() {
-  std::unique_ptr<GLContextRecord> current(CaptureCurrentGLContext());
-  return current->glContext;
+  const GLContextRecordPtr current(CaptureCurrentGLContext());
+  return GLContextOf(current.get());
 }
 
 std::string Popup(const hostsim::Host& host, ParamIndex index) { return host.declaredParams()[index].itemsText; }
@@ -47,7 +48,7 @@ TEST_F(GlobalSetup, PopupsShowTheGlobalContextsStrings) {
   EXPECT_EQ(data->maxSamples, maxSamples);
   EXPECT_EQ(data->maxTextureSize, maxTextureSize);
   DestroyGLContext(own);
-  delete own;
+  DeleteGLContextRecord(own);
 
   EXPECT_EQ(Popup(*host, PARAM_GPU_VENDOR), data->glVendor);
   EXPECT_EQ(Popup(*host, PARAM_GPU_RENDERER), data->glRenderer);
@@ -75,7 +76,7 @@ TEST_F(GlobalSetup, GivesTheCallersContextBackAndSetdownLeavesNone) {
     EXPECT_TRUE(host->warnings().empty()) << "the global data is unlocked before it is given back";
     if (hostContext) {
       DestroyGLContext(hostContext);
-      delete hostContext;
+      DeleteGLContextRecord(hostContext);
     }
   }
 }

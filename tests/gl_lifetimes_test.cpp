@@ -14,12 +14,13 @@
 #include "pass_image.h"
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
+#include "tests/platform/gl_context_records.h"
 
 namespace {
 
 const void* CurrentContext() {
-  std::unique_ptr<GLContextRecord> current(CaptureCurrentGLContext());
-  return current->glContext;
+  const GLContextRecordPtr current(CaptureCurrentGLContext());
+  return GLContextOf(current.get());
 }
 
 class GLLifetimes : public passimage::PassScene {};
@@ -45,7 +46,7 @@ class FrameContext {
   }
   ~FrameContext() {
     __glewUseProgram = useProgram;
-    delete drawnIn;
+    DeleteGLContextRecord(drawnIn);
     drawnIn = nullptr;
   }
   FrameContext(const FrameContext&) = delete;
@@ -129,11 +130,11 @@ TEST_F(GLLifetimes, SetdownDeletesTheProgramsOfEveryContext) {
   const FrameContext frame;
   ASSERT_TRUE(Render(0, 8).output);
   ASSERT_NE(frame.get(), nullptr);
-  const void* threadContext = frame.get()->glContext;  // this thread's
+  const void* threadContext = GLContextOf(frame.get());  // this thread's
   const GlobalData* global = PeekGlobalData(host->globalData());
   ASSERT_NE(global, nullptr);
   ASSERT_NE(global->contextRecord, nullptr);
-  const void* globalContext = global->contextRecord->glContext;
+  const void* globalContext = GLContextOf(global->contextRecord);
   std::vector<GLuint> globalPrograms(std::begin(global->programs.names), std::end(global->programs.names));
   std::sort(globalPrograms.begin(), globalPrograms.end());
   ASSERT_EQ(std::count(globalPrograms.begin(), globalPrograms.end(), 0u), 0);

@@ -16,6 +16,7 @@
 #include "hostsim/render_threads.h"
 #include "render/global_data.h"
 #include "render/platform/gl_context.h"
+#include "tests/platform/gl_context_records.h"
 #include "render/thread_gl_state.h"
 #include "tests/host_fixture.h"
 #include "tests/platform/probe.h"
@@ -101,14 +102,13 @@ TEST_F(ThreadGLStateTest, AContextThatCannotBeMadeCurrentIsAnError) {
   ASSERT_EQ(host->GlobalSetup(), PF_Err_NONE);
   hostsim::RenderThreads threads(1);
   ASSERT_EQ(Render(threads, 0, host->globalData()).gl, ThreadGL::THREAD_GL_READY);
-  GLContextRecord lost;  // a context whose connection is gone
-  lost.glContext = PeekGlobalData(host->globalData())->contextRecord->glContext;
+  const GLContextRecordPtr lost(NewRecordWithoutConnection(PeekGlobalData(host->globalData())->contextRecord));
   ThreadGL gl = ThreadGL::THREAD_GL_READY;
   testing::internal::CaptureStdout();
   threads.Run(0, [&] {
     // The thread's own record goes back before the thread ends, which destroys it.
     ThreadGLState* state = CurrentThreadGLState();
-    GLContextRecord* own = std::exchange(state->contextRecord, &lost);
+    GLContextRecord* own = std::exchange(state->contextRecord, lost.get());
     PF_InData in = host->MakeInData(nullptr, {});
     in.global_data = host->globalData();
     gl = EnsureThreadGLState(&in);
@@ -139,10 +139,8 @@ TEST_F(ThreadGLStateTest, ProgramsOfAContextThatCannotBeMadeCurrentAreNotDeleted
     MakeGLContextCurrent(state->contextRecord);
     DeleteProgramSet(&state->programs);
     DestroyGLContext(state->contextRecord);
-    delete state->contextRecord;
-    auto* lost = new GLContextRecord;
-    lost->glContext = other->glContext;
-    state->contextRecord = lost;
+    DeleteGLContextRecord(state->contextRecord);
+    state->contextRecord = NewRecordWithoutConnection(other);
     state->programs = otherPrograms;
   });
   ASSERT_TRUE(MakeGLContextCurrent(other));
@@ -154,7 +152,7 @@ TEST_F(ThreadGLStateTest, ProgramsOfAContextThatCannotBeMadeCurrentAreNotDeleted
   for (std::uint32_t name : otherPrograms.names) EXPECT_TRUE(glIsProgram(name)) << "program " << name;
   DeleteProgramSet(&otherPrograms);
   DestroyGLContext(other);
-  delete other;
+  DeleteGLContextRecord(other);
 }
 
 // A program that failed to build leaves 0 in its slot and the set is used with it: only a missing
@@ -200,8 +198,7 @@ TEST_F(ThreadGLStateTest, ACallWithoutAUsableContextLeavesNoContextCurrent) {
     testing::internal::GetCapturedStdout();
   }
   ASSERT_EQ(Render(threads, 1, host->globalData()).gl, ThreadGL::THREAD_GL_READY);
-  GLContextRecord lost;  // a context whose connection is gone
-  lost.glContext = PeekGlobalData(host->globalData())->contextRecord->glContext;
+  const GLContextRecordPtr lost(NewRecordWithoutConnection(PeekGlobalData(host->globalData())->contextRecord));
   for (int t = 0; t < 2; ++t) {
     SCOPED_TRACE(t == 0 ? "no context" : "a context that cannot be made current");
     ThreadGL gl = ThreadGL::THREAD_GL_READY;
@@ -213,7 +210,7 @@ TEST_F(ThreadGLStateTest, ACallWithoutAUsableContextLeavesNoContextCurrent) {
       before = CurrentGLContext();
       // Thread 1's own record goes back before the thread ends, which destroys it.
       ThreadGLState* state = t == 1 ? CurrentThreadGLState() : nullptr;
-      GLContextRecord* own = state ? std::exchange(state->contextRecord, &lost) : nullptr;
+      GLContextRecord* own = state ? std::exchange(state->contextRecord, lost.get()) : nullptr;
       PF_InData in = host->MakeInData(nullptr, {});
       in.global_data = host->globalData();
       gl = EnsureThreadGLState(&in);
@@ -221,7 +218,7 @@ TEST_F(ThreadGLStateTest, ACallWithoutAUsableContextLeavesNoContextCurrent) {
       after = CurrentGLContext();
       MakeGLContextCurrent(hosts);
       DestroyGLContext(hosts);
-      delete hosts;
+      DeleteGLContextRecord(hosts);
     });
     testing::internal::GetCapturedStdout();
     EXPECT_NE(before, nullptr);

@@ -7,6 +7,7 @@
 
 #include "hostsim/render_threads.h"
 #include "render/platform/gl_context.h"
+#include "tests/platform/gl_context_records.h"
 #include "render/thread_gl_state.h"
 #include "tests/host_fixture.h"
 
@@ -34,10 +35,9 @@ class ThreadGLStateTest : public HostFixture {
       seen.gl = EnsureThreadGLState(&in);
       if (const ThreadGLState* state = UsableThreadGLState()) {
         seen.state = state;
-        seen.context = state->contextRecord->glContext;
-        GLContextRecord* current = CaptureCurrentGLContext();
-        seen.contextCurrent = current->glContext == seen.context;
-        delete current;
+        seen.context = GLContextOf(state->contextRecord);
+        const GLContextRecordPtr current(CaptureCurrentGLContext());
+        seen.contextCurrent = GLContextOf(current.get()) == seen.context;
         seen.programs = state->programs;
       } else {
         seen.state = CurrentThreadGLState();

@@ -1,6 +1,8 @@
 // The X display going away ends the command at once with one error naming it.
 #pragma once
 
+#include <string>
+
 namespace numbrell_cli {
 
 // Xlib's own handler calls exit() from inside whichever call met the loss, with other render
@@ -17,5 +19,11 @@ void EndOnLostDisplay();
 // one sent with the loss is seen whichever comes first (the others start with them blocked; an
 // exec from them would pass that on). Does nothing where no display can be opened.
 void WatchDisplay();
+
+// Writes `line` to standard error as the command's last, for an error that a display going away
+// may have caused (the effect found no OpenGL at set-up), and returns `status`. The watched display
+// is asked first: when it has gone, the loss ends the command with its own error instead and this
+// does not return. A loss met afterwards adds no second line; it ends the command with `status`.
+int FinalErrorUnlessDisplayLost(const std::string& line, int status);
 
 }  // namespace numbrell_cli

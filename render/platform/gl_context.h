@@ -3,21 +3,12 @@
 // implementation per system (render/platform/linux/, render/platform/windows/).
 #pragma once
 
-// NativeWindow, NativeGLContext and NativeDeviceContext: the system's handles, from
-// render/platform/<system>/native_gl_types.h (the build puts that folder on the include path).
-#include "native_gl_types.h"
+#include <memory>
 
-// Fields are set by CreateGLContext or CaptureCurrentGLContext and cleared by DestroyGLContext.
-struct GLContextRecord {
-  NativeWindow window{};                // the hidden window; none in a captured record
-  NativeGLContext glContext{};          // none when empty
-  NativeDeviceContext deviceContext{};  // where glContext is made current
-  // A created record opened its own connection to the display; a captured one did not. Windows
-  // has no connection to open.
-  bool ownsDisplay = false;
-  // Windows: the library's thread that made the window and destroys it; none when the creator did.
-  void* windowThread = nullptr;
-};
+// A context with the hidden window it is made current on, or a caller's context captured. Each
+// system defines it in its own folder (render/platform/<system>/gl_context_record.h), so that only
+// that system's code reads its fields.
+struct GLContextRecord;
 
 // attributes: a 0-terminated list of (name, value) pairs replacing the 4.1 list for the first try.
 // Returns a new record whose context is current on the calling thread, or null after printing why.
@@ -30,6 +21,16 @@ GLContextRecord* CreateGLContextForAnyThread(const GLContextRecord* share, const
 
 // Releases the context, device context and window; the record stays allocated, emptied.
 void DestroyGLContext(GLContextRecord* record);
+
+// Frees the record: one that DestroyGLContext has emptied, or a captured one, whose context is the
+// caller's and stays. Null does nothing.
+void DeleteGLContextRecord(GLContextRecord* record);
+
+struct GLContextRecordDeleter {
+  void operator()(GLContextRecord* record) const { DeleteGLContextRecord(record); }
+};
+// A record whose memory alone is owned: a captured one, or one destroyed before it goes.
+using GLContextRecordPtr = std::unique_ptr<GLContextRecord, GLContextRecordDeleter>;
 
 // Whether the calling thread may destroy the record: any thread on X; on Windows only the thread
 // that made its window, as the system refuses to destroy another thread's window.

@@ -5,8 +5,6 @@
 #pragma once
 
 // True from the moment the library starts being unloaded; false at process exit. For static
-// destructors.
+// destructors. Each system learns it its own way: on Linux a finaliser of the library's, on Windows
+// the library's entry point (render/platform/windows/library_unloading.h).
 bool LibraryUnloading();
-
-// Windows: the library's entry point says so, before the static destructors run.
-void MarkLibraryUnloading();

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "render/platform/library_lifetime.h"
+#include "render/platform/windows/library_unloading.h"
 
 extern "C" BOOL WINAPI DllMainCRTStartup(HANDLE library, DWORD reason, LPVOID reserved);
 

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "render/platform/gl_context.h"
+#include "render/platform/linux/gl_context_record.h"
+#include "render/platform/linux/x_error_trap.h"
 
 // GLEW turns this GLX 1.2 call into a pointer that is null before the first glewInit, but the
 // caller's context is captured before any; the library exports it directly.
@@ -28,51 +30,34 @@ constexpr int kDefaultAttributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 4, GLX_CONT
 constexpr int kFallbackAttributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 2,
                                        GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, 0};
 
-// A refused context request is an X error; the default handler would end the process.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-class XErrorTrap {
- public:
-  explicit XErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    previous_ = XSetErrorHandler(&IgnoreXError);
-  }
-  ~XErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
-  XErrorTrap(const XErrorTrap&) = delete;
-  XErrorTrap& operator=(const XErrorTrap&) = delete;
-
- private:
-  Display* display_;
-  XErrorHandler previous_;
-};
-
-// What a creation has made so far; released when the creation gives up.
+// What a creation has made so far on its own connection, every request of it under the
+// connection's error trap; released when the creation gives up.
 struct Partial {
-  Display* display = nullptr;
+  Display* display;
+  XErrorTrap trap;
   Window window = 0;
   Colormap colormap = 0;
   XVisualInfo* visual = nullptr;
   GLXContext temporary = nullptr;
+  bool kept = false;  // the record has taken the connection, window and colormap
 
+  explicit Partial(Display* d) : display(d), trap(d) {}
+  Partial(const Partial&) = delete;
+  Partial& operator=(const Partial&) = delete;
   ~Partial() {
     if (visual) XFree(visual);
-    if (!display) return;
+    if (kept) return;
     if (temporary) {
       glXMakeCurrent(display, None, nullptr);
       glXDestroyContext(display, temporary);
     }
     if (window) XDestroyWindow(display, window);
     if (colormap) XFreeColormap(display, colormap);
-    XCloseDisplay(display);
+    trap.CloseDisplay();
   }
 };
 
 bool OpenWindow(Partial& p) {
-  p.display = XOpenDisplay(nullptr);
-  if (!p.display) return false;
   // The pixel format request: RGBA, double-buffered, 8 depth bits, no alpha, stencil or accumulation.
   int visualAttributes[] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,   8, GLX_GREEN_SIZE, 8,
                             GLX_BLUE_SIZE, 8,                GLX_DEPTH_SIZE, 8, None};
@@ -91,7 +76,7 @@ bool OpenWindow(Partial& p) {
   const long pid = static_cast<long>(getpid());
   XChangeProperty(p.display, p.window, XInternAtom(p.display, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-  return true;
+  return !p.trap.Refused();
 }
 
 // glXCreateContextAttribsARB takes a frame-buffer configuration; use the one of the window's visual.
@@ -110,10 +95,13 @@ GLXFBConfig ConfigOfVisual(Display* display, const XVisualInfo* visual) {
   return found;
 }
 
-GLXContext CreateCoreContext(Display* display, GLXFBConfig config, GLXContext share, const int* attributes) {
+// A list the driver refuses is an X error as well as a null context.
+GLXContext CreateCoreContext(Partial& p, GLXFBConfig config, GLXContext share, const int* attributes) {
   if (!config) return nullptr;
-  XErrorTrap trap(display);
-  return glXCreateContextAttribsARB(display, config, share, True, attributes);
+  GLXContext context = glXCreateContextAttribsARB(p.display, config, share, True, attributes);
+  if (!p.trap.Refused()) return context;
+  if (context) glXDestroyContext(p.display, context);
+  return nullptr;
 }
 
 }  // namespace
@@ -121,14 +109,21 @@ GLXContext CreateCoreContext(Display* display, GLXFBConfig config, GLXContext sh
 GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attributes) {
   // First, so that running out of memory leaves no context made and current.
   auto record = std::make_unique<GLContextRecord>();
-  Partial p;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::printf("Window Creation Failed\n");
+    return nullptr;
+  }
+  Partial p(display);
   // X has no window classes to register: the window is all there is.
   if (!OpenWindow(p)) {
     std::printf("Window Creation Failed\n");
     return nullptr;
   }
   p.temporary = glXCreateContext(p.display, p.visual, nullptr, True);
-  if (!p.temporary) {
+  // A server that will not make it (one that allows no indirect rendering, where the driver could
+  // not be loaded) answers with an error, which may come after the call has returned a context.
+  if (!p.temporary || p.trap.Refused()) {
     std::printf("Cannot create OPENGL Context.\n");
     return nullptr;
   }
@@ -148,9 +143,8 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
 
   GLXFBConfig config = ConfigOfVisual(p.display, p.visual);
   GLXContext shareContext = share ? share->glContext : nullptr;
-  GLXContext context =
-      CreateCoreContext(p.display, config, shareContext, attributes ? attributes : kDefaultAttributes);
-  if (!context) context = CreateCoreContext(p.display, config, shareContext, kFallbackAttributes);
+  GLXContext context = CreateCoreContext(p, config, shareContext, attributes ? attributes : kDefaultAttributes);
+  if (!context) context = CreateCoreContext(p, config, shareContext, kFallbackAttributes);
 
   glXMakeCurrent(p.display, None, nullptr);
   glXDestroyContext(p.display, p.temporary);
@@ -174,10 +168,10 @@ GLContextRecord* CreateGLContext(const GLContextRecord* share, const int* attrib
 
   record->window = p.window;
   record->glContext = context;
-  record->deviceContext = {p.display, p.window};
+  record->display = p.display;
+  record->drawable = p.window;
   record->ownsDisplay = true;
-  p.window = 0;
-  p.display = nullptr;  // the record keeps the connection, window and colormap
+  p.kept = true;
   return record.release();
 }
 
@@ -188,27 +182,33 @@ GLContextRecord* CreateGLContextForAnyThread(const GLContextRecord* share, const
 
 void DestroyGLContext(GLContextRecord* record) {
   if (!record) return;
-  Display* display = record->deviceContext.display;
-  if (record->glContext) {
-    if (display) {
+  if (Display* display = record->display) {
+    XErrorTrap trap(display);
+    if (record->glContext) {
       glXMakeCurrent(display, None, nullptr);
       glXDestroyContext(display, record->glContext);
-    } else {
-      std::printf("GL Context Destruction Failed\n");
     }
-    record->glContext = nullptr;
+    if (record->window) XDestroyWindow(display, record->window);
+    if (record->ownsDisplay) trap.CloseDisplay();  // frees the colormap with it
+  } else if (record->glContext) {
+    std::printf("GL Context Destruction Failed\n");
   }
-  if (record->window && display) XDestroyWindow(display, record->window);
+  record->glContext = nullptr;
   record->window = 0;
-  if (display && record->ownsDisplay) XCloseDisplay(display);  // frees the colormap with it
-  record->deviceContext = {};
+  record->display = nullptr;
+  record->drawable = 0;
   record->ownsDisplay = false;
 }
+
+void DeleteGLContextRecord(GLContextRecord* record) { delete record; }
 
 GLContextRecord* CaptureCurrentGLContext() {
   auto* record = new GLContextRecord;
   record->glContext = glXGetCurrentContext();
-  if (record->glContext) record->deviceContext = {glXGetCurrentDisplay(), glXGetCurrentDrawable()};
+  if (record->glContext) {
+    record->display = glXGetCurrentDisplay();
+    record->drawable = glXGetCurrentDrawable();
+  }
   return record;
 }
 
@@ -220,8 +220,7 @@ bool GLContextDestroyableHere(const GLContextRecord*) { return true; }
 bool MakeGLContextCurrent(const GLContextRecord* record) {
   bool made = true;
   if (record && record->glContext) {
-    const NativeDeviceContext& dc = record->deviceContext;
-    made = dc.display && glXMakeCurrent(dc.display, dc.drawable, record->glContext);
+    made = record->display && glXMakeCurrent(record->display, record->drawable, record->glContext);
   } else if (Display* current = glXGetCurrentDisplay()) {
     // Releasing needs the connection of whatever context is current; with none there is nothing to do.
     made = glXMakeCurrent(current, None, nullptr);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "render/platform/gl_context.h"
+#include "render/platform/windows/gl_context_record.h"
 
 namespace {
 
@@ -245,6 +246,8 @@ void DestroyGLContext(GLContextRecord* record) {
   // Fails while another context's window still uses the class, which creation accepts.
   UnregisterClassA(kWindowClassName, nullptr);
 }
+
+void DeleteGLContextRecord(GLContextRecord* record) { delete record; }
 
 GLContextRecord* CaptureCurrentGLContext() {
   auto* record = new GLContextRecord;

@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "render/platform/library_lifetime.h"
+#include "render/platform/windows/library_unloading.h"
 
 namespace {
 

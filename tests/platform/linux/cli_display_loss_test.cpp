@@ -4,12 +4,16 @@
 // naming the display and the status of the signal if one came, and leave only whole frames.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -175,6 +179,104 @@ class PrivateServer {
   std::string display_;
 };
 
+// A display in front of a server, relayed by the test: the first connection (the command's own
+// watch) is relayed whole; every later one is closed as it comes. With `goes`, the display goes at
+// the second connection as a killed server goes, its listening socket first, then the connections
+// it had: the first connection gets no answer from then on and is closed at its next request.
+class RelayedDisplay {
+ public:
+  RelayedDisplay(const std::string& serverDisplay, bool goes) : goes_(goes) {
+    if (pipe(stop_) != 0) return;
+    // A free display number, in the abstract namespace where clients look first.
+    for (int number = 500; number < 1000 && display_.empty(); ++number) {
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd >= 0 && !std::filesystem::exists(name) &&
+          bind(fd, reinterpret_cast<sockaddr*>(&address), offsetof(sockaddr_un, sun_path) + 1 + name.size()) == 0 &&
+          listen(fd, 8) == 0) {
+        listener_ = fd;
+        display_ = ":" + std::to_string(number);
+      } else if (fd >= 0) {
+        close(fd);
+      }
+    }
+    server_ = "/tmp/.X11-unix/X" + serverDisplay.substr(1);
+    if (!display_.empty()) relay_ = std::thread([this] { Relay(); });
+  }
+  ~RelayedDisplay() {
+    if (stop_[1] >= 0) close(stop_[1]);
+    if (relay_.joinable()) relay_.join();
+    for (int fd : {listener_, stop_[0]})
+      if (fd >= 0) close(fd);
+  }
+  RelayedDisplay(const RelayedDisplay&) = delete;
+  RelayedDisplay& operator=(const RelayedDisplay&) = delete;
+
+  // Empty when no display number was free.
+  const std::string& display() const { return display_; }
+
+ private:
+  static int ConnectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+
+  // Passes what one side has sent to the other; false when it has closed.
+  static bool Pass(int from, int to) {
+    char buffer[65536];
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+      if (w <= 0) return false;
+      done += w;
+    }
+    return true;
+  }
+
+  void Relay() {
+    int client = -1, server = -1;
+    bool gone = false;
+    for (;;) {
+      pollfd fds[] = {{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}, {client, POLLIN, 0}, {gone ? -1 : server, POLLIN, 0}};
+      if (poll(fds, 4, -1) < 0) continue;
+      if (fds[0].revents) break;
+      if (fds[1].revents & POLLIN) {
+        const int incoming = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0 && server < 0 && !gone) {
+          client = incoming;
+          server = ConnectTo(server_);
+        } else {
+          if (incoming >= 0) close(incoming);
+          if (goes_ && !gone) {
+            close(listener_);
+            listener_ = -1;
+            gone = true;
+          }
+        }
+      }
+      if (fds[2].revents && (gone || !Pass(client, server))) break;
+      if (fds[3].revents && !Pass(server, client)) break;
+    }
+    for (int fd : {client, server})
+      if (fd >= 0) close(fd);
+  }
+
+  bool goes_;
+  int stop_[2] = {-1, -1};
+  int listener_ = -1;
+  std::string display_, server_;
+  std::thread relay_;
+};
+
 class DisplayLoss : public ScratchFolderTest {
  protected:
   std::filesystem::path out() const { return dir / "frames"; }
@@ -294,6 +396,42 @@ TEST_F(DisplayLoss, ADisplayLostWhileACommandSetsUpEndsItWithTheErrorNeverACrash
       EXPECT_EQ(text.find(error), text.rfind(error)) << "one error only\n" << text;
     }
     EXPECT_GT(lossesMet, 0) << args[0] << " finished before every loss: none was tried";
+  }
+}
+
+// The effect finds no GL when its connection is refused. If the display is going, its listening
+// socket closed before the command's own connection, the loss is the one error, not "no OpenGL".
+TEST_F(DisplayLoss, ADisplayGoingAsTheEffectLooksForGLIsTheOneErrorNotNoGL) {
+  PrivateServer server(dir);
+  ASSERT_FALSE(server.display().empty()) << server.Log();
+  const std::string scene = NUMBRELL_SOURCE_DIR "/examples/default.json";
+  struct Case {
+    const char* command;
+    bool goes;
+    const char* says;
+  } cases[] = {
+      {"gl-info", true, "numbrell: lost the X display :"},
+      {"render", true, "numbrell: lost the X display :"},
+      // A display that stays but takes no more connections is no GL.
+      {"gl-info", false, "numbrell: the effect found no OpenGL at set-up"},
+      {"render", false, "numbrell: the effect found no OpenGL at set-up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.goes ? ", the display goes" : ", the display stays"));
+    RelayedDisplay relay(server.display(), c.goes);
+    ASSERT_FALSE(relay.display().empty());
+    std::vector<std::string> argv = {NUMBRELL_CLI_PATH, c.command};
+    if (std::string(c.command) == "render") argv.insert(argv.end(), {scene, "--frames", "0-0", "-o", out().string()});
+    Child child(argv, relay.display(), log().string());
+    ASSERT_GT(child.pid(), 0);
+    const int status = child.WaitAtMost(std::chrono::seconds(60));
+    const std::string text = Read(log());
+    ASSERT_NE(status, -1) << "the command did not end\n" << text;
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    EXPECT_EQ(text.find("numbrell: "), text.find(c.says)) << text;
+    EXPECT_EQ(text.find("numbrell: "), text.rfind("numbrell: ")) << "one error only\n" << text;
+    EXPECT_FALSE(std::filesystem::exists(out()));
   }
 }
 
