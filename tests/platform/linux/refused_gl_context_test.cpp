@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,10 +16,10 @@
 #include <vector>
 
 #include "render/platform/gl_context.h"
-#include "tests/scoped_env.h"
-#include "tests/numbrell_command.h"
 #include "tests/platform/child_test.h"
 #include "tests/platform/effect_seams.h"
+#include "tests/platform/linux/numbrell_command.h"
+#include "tests/scoped_env.h"
 #include "tests/scratch_folder.h"
 
 namespace {
@@ -122,8 +121,7 @@ TEST_F(RefusedGLContextCommand, RunsAsWithoutGL) {
     SCOPED_TRACE(c.args);
     const CommandResult run = RunCommandLine("LIBGL_ALWAYS_INDIRECT=1 " + std::string(NUMBRELL_CLI_PATH) + " " +
                                              c.args + " 2>&1 >/dev/null");
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
-    EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.output;
+    EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_EQ(Lines(run.output), *c.says ? 1 : 0) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
   }
