@@ -11,6 +11,7 @@
 #include "hostsim/message_format.h"
 #include "hostsim/platform/effect_library.h"
 #include "hostsim/render/pixel_ops.h"
+#include "hostsim/scene/shown_text.h"
 #include "hostsim/scripting/script_engine.h"
 #include "hostsim/suites/register.h"
 #include "hostsim/platform/system_gl.h"
@@ -128,15 +129,16 @@ void Host::Load() {
   std::vector<std::uint8_t> bytes = ReadEffectPropertyList(options_.effectPath, &error);
   if (bytes.empty()) throw std::runtime_error("cannot read the effect's property list: " + error);
   std::optional<PiplInfo> info = ParsePipl(bytes, &error);
-  if (!info) throw std::runtime_error(options_.effectPath + ": bad property list: " + error);
-  if (info->kind != FourCharCode("eFKT")) throw std::runtime_error(options_.effectPath + ": not an effect");
+  if (!info) throw std::runtime_error(QuotedPath(options_.effectPath) + ": bad property list: " + error);
+  if (info->kind != FourCharCode("eFKT")) throw std::runtime_error(QuotedPath(options_.effectPath) + ": not an effect");
   pipl_ = *info;
 
   KeepSystemGLLoaded();
   library_ = LoadEffectLibrary(options_.effectPath, &error);
-  if (!library_) throw std::runtime_error("cannot load the effect: " + error);
+  // The system's message names the file as it was given.
+  if (!library_) throw std::runtime_error("cannot load the effect: " + ShownText(error, kShownWhole));
   main_ = reinterpret_cast<PF_EffectMainFunc>(FindEffectFunction(library_, pipl_.entryPoint));
-  if (!main_) throw std::runtime_error(options_.effectPath + ": no entry point " + pipl_.entryPoint);
+  if (!main_) throw std::runtime_error(QuotedPath(options_.effectPath) + ": no entry point " + QuotedText(pipl_.entryPoint));
 }
 
 PF_InData Host::MakeInData(EffectInstance* instance, const HostTime& time) {

@@ -52,6 +52,16 @@ TEST(PropertyList, AMissingLibraryIsNamedAsMissing) {
   EXPECT_EQ(error.find("no PIPL resource"), std::string::npos) << error;
 }
 
+// The path is named quoted, its control characters escaped: the message stays one line and sends
+// nothing to a terminal.
+TEST(PropertyList, ALibraryPathIsNamedQuotedAndEscaped) {
+  std::string error;
+  const std::string path = std::string(NUMBRELL_EFFECT_PATH) + "\x1b[2J\nx";
+  EXPECT_TRUE(hostsim::ReadEffectPropertyList(path, &error).empty());
+  EXPECT_EQ(error.find_first_of("\x1b\n"), std::string::npos) << error;
+  EXPECT_NE(error.find("\\u001B[2J\\nx\": "), std::string::npos) << error;
+}
+
 // The Windows resource file carries the same bytes as 16-bit little-endian words.
 TEST(PropertyList, WindowsResourceMatches) {
   std::ifstream rc(std::string(NUMBRELL_SOURCE_DIR) + "/effect/Numbrell.rc");

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <fstream>
 
+#include "hostsim/scene/shown_text.h"
+
 namespace hostsim {
 
 std::vector<std::uint8_t> ReadElfSection(const std::string& path, const std::string& section, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = path + ": " + why;
+    if (error) *error = QuotedPath(path) + ": " + why;
     return std::vector<std::uint8_t>{};
   };
   std::ifstream file(path, std::ios::binary);

@@ -2,6 +2,7 @@
 
 #include "hostsim/platform/effect_library.h"
 #include "hostsim/platform/windows/wide_path.h"
+#include "hostsim/scene/shown_text.h"
 
 namespace hostsim {
 namespace {
@@ -25,7 +26,7 @@ std::string SystemMessage(DWORD code) {
 
 std::vector<std::uint8_t> ReadEffectPropertyList(const std::string& path, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = path + ": " + why;
+    if (error) *error = QuotedPath(path) + ": " + why;
     return std::vector<std::uint8_t>{};
   };
   // As data: the library's code does not run for this.
