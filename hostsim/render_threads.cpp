@@ -5,14 +5,22 @@
 namespace hostsim {
 
 RenderThreads::RenderThreads(int count) {
-  for (int i = 0; i < count; ++i) {
-    workers_.push_back(std::make_unique<Worker>());
-    Worker& w = *workers_.back();
-    w.thread = std::thread([&w] { Loop(w); });
+  try {
+    for (int i = 0; i < count; ++i) {
+      workers_.push_back(std::make_unique<Worker>());
+      Worker& w = *workers_.back();
+      w.thread = std::thread([&w] { Loop(w); });
+    }
+  } catch (...) {
+    // Threads already running would end the process if left unjoined.
+    EndAll();
+    throw;
   }
 }
 
-RenderThreads::~RenderThreads() {
+RenderThreads::~RenderThreads() { EndAll(); }
+
+void RenderThreads::EndAll() {
   for (int i = 0; i < count(); ++i) End(i);
 }
 

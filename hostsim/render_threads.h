@@ -35,6 +35,7 @@ class RenderThreads {
     std::thread thread;
   };
   static void Loop(Worker& w);
+  void EndAll();
 
   std::vector<std::unique_ptr<Worker>> workers_;
 };

@@ -18,6 +18,7 @@
 #include "tests/host_fixture.h"
 #include "hostsim/render/layer_render.h"
 #include "hostsim/render/pixel_ops.h"
+#include "hostsim/render_threads.h"
 #include "hostsim/scene/scene.h"
 #include "sdk/aegp_suites.h"
 #include "sdk/pf_suites.h"
@@ -297,6 +298,14 @@ TEST_F(HostRender, ARenderThreadThatCannotStartIsAnErrorSayingWhichAndTheHostRen
   // The thread that did start has ended with the attempt: the next renders start all three anew.
   host->RenderFrames(*scene.instance, frames, 3, done);
   EXPECT_EQ(rendered, 3);
+}
+
+// The tests' own render threads, likewise: a refused start ends the threads already started
+// rather than the process, and the system's error comes through.
+TEST(RenderThreads, AThreadThatCannotStartEndsTheOthersAndIsAnError) {
+  const ScopedFailingThreadStart refused(3, EAGAIN);
+  EXPECT_THROW(hostsim::RenderThreads threads(3), std::system_error);
+  EXPECT_TRUE(refused.failed());
 }
 
 TEST_F(HostRender, AHalfResolutionFrameShowsTheCounterWhereTheFullOneDoes) {
